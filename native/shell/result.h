@@ -1,0 +1,31 @@
+#pragma once
+// Errors are values: every fallible call answers a Result, and TRY returns the error early
+// so the happy path reads straight down.
+#include <expected>
+#include <string>
+
+namespace shell {
+
+template <class T>
+using Result = std::expected<T, std::string>;
+using Unit = Result<void>;
+
+inline std::unexpected<std::string> fail(std::string message) { return std::unexpected(std::move(message)); }
+
+}  // namespace shell
+
+#define SHELL_CONCAT_INNER(a, b) a##b
+#define SHELL_CONCAT(a, b) SHELL_CONCAT_INNER(a, b)
+
+// TRY(auto value, expression);  or  TRY_VOID(expression);
+#define TRY(decl, expr)                                                           \
+    auto SHELL_CONCAT(try_result_, __LINE__) = (expr);                           \
+    if (!SHELL_CONCAT(try_result_, __LINE__))                                    \
+        return std::unexpected(std::move(SHELL_CONCAT(try_result_, __LINE__).error())); \
+    decl = std::move(*SHELL_CONCAT(try_result_, __LINE__))
+
+#define TRY_VOID(expr)                                                            \
+    do {                                                                          \
+        auto try_void_result = (expr);                                            \
+        if (!try_void_result) return std::unexpected(std::move(try_void_result.error())); \
+    } while (0)

@@ -1,0 +1,3 @@
+#include "lib/start_program.h"
+
+int main() { return vell::start_program(); }
