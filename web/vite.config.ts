@@ -3,10 +3,13 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 
+// The built page is embedded into the native program file by file, served from its own origin:
+// every asset stays a file of its own (no data: URLs), under absolute paths from "/".
 export default defineConfig({
   plugins: [react(), tailwindcss()],
+  base: '/',
   clearScreen: false,
   server: { port: 1420, strictPort: true },
   build: { outDir: 'dist', emptyOutDir: true, target: 'safari16', assetsInlineLimit: 0 },
-  test: { environment: 'jsdom', include: ['src/**/*.test.{ts,tsx}'] },
+  test: { environment: 'jsdom', globals: true, include: ['src/**/*.test.{ts,tsx}'], passWithNoTests: true },
 });
