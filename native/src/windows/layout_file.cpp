@@ -1,0 +1,72 @@
+#include "windows/layout_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "windows/layout_form.h"
+
+namespace vell {
+namespace {
+
+shell::Unit os_failure(const std::string& what) { return shell::fail(what + ": " + std::strerror(errno)); }
+
+shell::Unit write_all(int fd, const std::string& text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return os_failure("write");
+        written += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> layout_path(shell::AppHandle& app) {
+    auto folder = app.app_config_dir();
+    if (!folder) return std::nullopt;
+    return *folder / "windows.json";
+}
+
+shell::Unit replace_file(const std::filesystem::path& path, const std::string& text) {
+    // A second instance of the program may save at the same moment; its temporary file must
+    // not be this one.
+    std::filesystem::path temporary = path;
+    temporary += "." + std::to_string(::getpid()) + ".tmp";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return os_failure("create " + temporary.string());
+    shell::Unit written = write_all(fd, text);
+    // Flushed before the rename so that the new name never points at a file still being written.
+    if (written && ::fsync(fd) != 0) written = os_failure("fsync");
+    if (::close(fd) != 0 && written) written = os_failure("close");
+    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) written = os_failure("rename");
+    if (!written) ::unlink(temporary.c_str());
+    return written;
+}
+
+void save_layout(shell::AppHandle& app, const Layout& layout) {
+    auto path = layout_path(app);
+    if (!path) return;
+    std::error_code ignored;
+    std::filesystem::create_directories(path->parent_path(), ignored);
+    (void)replace_file(*path, layout_text(layout));
+}
+
+Layout read_layout_file(shell::AppHandle& app) {
+    auto path = layout_path(app);
+    if (!path) return {};
+    std::ifstream file(*path, std::ios::binary);
+    if (!file) return {};
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) return {};
+    return parse_layout(bytes).value_or(Layout{});
+}
+
+}  // namespace vell
