@@ -32,16 +32,19 @@ public:
 
     Result<bool> is_focused() const;
     Result<bool> is_minimized() const;
+    Result<bool> is_visible() const;
     Result<double> scale_factor() const;
     Result<PhysicalPosition> outer_position() const;
     Result<PhysicalSize> inner_size() const;
     Result<std::string> url() const;
+    Result<std::string> title() const;
     Unit navigate(const std::string& url) const;
     Unit unminimize() const;
     Unit show() const;
     Unit set_focus() const;
     Unit set_title(const std::string& title) const;
-    Unit close() const;
+    Unit close() const;  // a close request, as if the user closed it
+    Unit set_badge_count(std::optional<int64_t> count) const;
     void emit(const std::string& event, const Json& payload) const;
 
 private:
@@ -112,8 +115,11 @@ public:
     // Plug-ins, by name.
     Plugin* plugin(const std::string& name);
 
-    // Framework internals used by App and the backends.
-    void dispatch(Invoke call);
+    // Framework internals used by App, the backends and the test harness.
+    void dispatch(Invoke call);           // permission layer, then the plug-in or command handler
+    Unit start();                          // runs the set-up hook, then sends Ready
+    BackendSink make_sink();               // how the backend reports to this handle
+    bool task_runtime_idle() const;
     struct Handlers;
     Handlers& handlers() { return *handlers_; }
 
@@ -124,6 +130,13 @@ private:
     std::unordered_map<std::type_index, std::any> states_;
     std::unique_ptr<Handlers> handlers_;
     bool restart_requested_ = false;
+    bool fatal_ = false;     // the set-up failed: the loop ends without run events
+    bool exiting_ = false;   // exit was requested: closing windows no longer ends the loop
+
+    void dispatch_plugin(Invoke& call);
+    void on_ready();
+    void on_window_event(const std::string& label, const WindowEvent& event);
+    void on_run_event(const RunEvent& event);
 };
 
 // A plug-in answers its own "plugin:NAME|command" calls and may add script to app pages.
@@ -153,6 +166,9 @@ public:
     Builder();
     ~Builder();
     Builder(Builder&&) noexcept;
+    Builder& operator=(Builder&&) noexcept;
+    // The builder with the platform's real backend; defined by the platform's backend module
+    // (gtk/), so unit tests never link a display toolkit.
     static Builder default_builder();
 
     Builder& plugin(std::unique_ptr<Plugin> plugin);
@@ -163,7 +179,7 @@ public:
     Builder& invoke_handler(CommandHandler handler);
     Builder& on_window_event(WindowEventHandler handler);
     Builder& setup(SetupHook hook);
-    Builder& backend(std::unique_ptr<Backend> backend);  // default: the platform's
+    Builder& backend(std::unique_ptr<Backend> backend);  // default_builder() sets the platform's
 
     Result<App> build(Context context);
 
@@ -173,7 +189,7 @@ private:
     std::unique_ptr<Parts> parts_;
 };
 
-// The platform's real backend, and the display-free one for tests.
+// The platform's real backend (defined by the platform's backend module).
 std::unique_ptr<Backend> make_platform_backend();
 
 }  // namespace shell

@@ -26,6 +26,7 @@ struct BackendSink {
     std::function<void(const std::string& menu_id)> menu_event;
     std::function<void(Invoke)> invoke;  // a page called a command
     std::function<void(const std::string& url)> open_url;  // a deep link reached the running program
+    std::function<void(const RunEvent&)> run_event;  // ExitRequested when the loop is asked to end, Exit as it ends
 };
 
 class Backend {
@@ -35,7 +36,9 @@ public:
     // Runs the event loop on the calling thread until it ends; answers the exit code.
     virtual int run(const Context& context, BackendSink sink) = 0;
     virtual void post(std::function<void()> task) = 0;  // thread-safe
-    virtual void exit(int code) = 0;
+    virtual void exit(int code) = 0;  // ends the loop: ExitRequested, then Exit, then run returns
+    // Starts the program again with the same arguments; called after run has returned.
+    virtual void relaunch() = 0;
 
     virtual Unit create_window(const WindowConfig& config) = 0;
     virtual std::vector<std::string> window_labels() const = 0;  // in creation order
@@ -53,7 +56,7 @@ public:
     virtual Unit show(const std::string& label) = 0;
     virtual Unit set_focus(const std::string& label) = 0;
     virtual Unit set_title(const std::string& label, const std::string& title) = 0;
-    virtual Unit close(const std::string& label) = 0;
+    virtual Unit close(const std::string& label) = 0;  // a close request: CloseRequested, then Destroyed
     virtual Unit set_badge_count(const std::string& label, std::optional<int64_t> count) = 0;
     // Delivers an event to one window's page, as a value (never as script text).
     virtual void emit(const std::string& label, const std::string& event, const Json& payload) = 0;
@@ -65,7 +68,7 @@ public:
     virtual std::filesystem::path config_dir() const = 0;    // user configuration root (XDG)
     virtual std::filesystem::path data_dir() const = 0;      // user data root (XDG)
     virtual std::filesystem::path resource_dir() const = 0;  // installed resources
-    virtual std::vector<std::string> launch_arguments() const = 0;
+    virtual std::vector<std::string> launch_arguments() const = 0;  // without the program's own path
 };
 
 }  // namespace shell

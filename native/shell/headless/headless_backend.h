@@ -43,6 +43,8 @@ public:
     std::filesystem::path& data_root() { return data_root_; }
     std::filesystem::path& resource_root() { return resource_root_; }
     std::function<Unit(const WindowConfig&)> fail_next_create;  // set to make create_window fail
+    void attach(BackendSink sink) { sink_ = std::move(sink); }  // stepwise driving, without run()
+    std::function<bool()> tasks_idle;  // whether the task run time has settled (set by HeadlessApp)
     std::size_t run_posted();  // runs every task posted so far; answers how many ran
     // Sends a window event through the framework as the platform would.
     void send_window_event(const std::string& label, const WindowEvent& event);
@@ -54,11 +56,15 @@ public:
                                const std::string& origin = "vell-app://localhost");
     int exit_code() const { return exit_code_; }
     bool exit_requested() const { return exit_requested_; }
+    bool relaunched() const { return relaunched_; }
+    // Ends a stepwise run as the loop's end would: sends Exit, answers the exit code.
+    int finish();
 
     // Backend.
     int run(const Context& context, BackendSink sink) override;
     void post(std::function<void()> task) override;
     void exit(int code) override;
+    void relaunch() override { relaunched_ = true; }
     Unit create_window(const WindowConfig& config) override;
     std::vector<std::string> window_labels() const override;
     bool has_window(const std::string& label) const override;
@@ -99,6 +105,12 @@ private:
     BackendSink sink_;
     int exit_code_ = 0;
     bool exit_requested_ = false;
+    bool exit_sent_ = false;
+    bool relaunched_ = false;
+
+    Result<HeadlessWindow*> live(const std::string& label);
+    Result<const HeadlessWindow*> live(const std::string& label) const;
+    void focus_only(const std::string& label);
 };
 
 }  // namespace shell
