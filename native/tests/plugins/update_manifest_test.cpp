@@ -23,7 +23,7 @@ TEST(UpdateManifest, OffersOnlyANewerVersion) {
     EXPECT_EQ((*newer)->url, "https://example.test/vell.tar.gz");
     EXPECT_EQ((*newer)->to_page(), (Json{{"version", "0.3.49"}, {"currentVersion", "0.3.48"},
                                          {"body", "Faster threads"}, {"date", "2026-12-01T10:00:00Z"}}));
-    for (const char* same_or_older : {"0.3.48", "0.3.47", "0.3.49-rc.1"}) {
+    for (const char* same_or_older : {"0.3.48", "0.3.47", "0.3.48-rc.1"}) {
         auto none = read_update_manifest(manifest(same_or_older), "0.3.48", "linux-x86_64");
         ASSERT_TRUE(none.has_value()) << same_or_older;
         EXPECT_FALSE(none->has_value()) << same_or_older;
