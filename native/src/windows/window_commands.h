@@ -1,0 +1,18 @@
+#pragma once
+// The window commands of the page, as the dispatcher calls them after reading their arguments.
+#include <optional>
+#include <string>
+
+#include "shell/app.h"
+#include "shell/json.h"
+
+namespace vell {
+
+// Posts the opening to the event loop and answers null at once.
+shell::Result<shell::Json> window_open(shell::AppHandle& app, std::optional<std::string> thread);
+// Records the thread the calling window shows, then saves the whole state. Cannot fail.
+void window_thread(shell::AppHandle& app, const std::string& calling_label, std::optional<std::string> thread);
+bool window_is_lead(shell::AppHandle& app, const std::string& calling_label);
+bool app_focused(shell::AppHandle& app);
+
+}  // namespace vell

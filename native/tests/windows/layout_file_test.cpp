@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "windows_fixture.h"
+
+namespace vell::testing {
+namespace {
+
+
+TEST_F(WindowsTest, SaveCreatesTheFolderAndWritesTheWrittenForm) {
+    const Layout layout{.open = {geometry("vell-1", 100, 80, 1100, 760)}};
+    save_layout(app(), layout);
+    EXPECT_EQ(file(), backend().config_root() / "org.vell.test" / "windows.json");
+    EXPECT_EQ(file_text(), layout_text(layout));
+    // Nothing but the file is left in the folder.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(file().parent_path())) ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(WindowsTest, ASaveThatCannotWriteLeavesThePreviousFileReadable) {
+    if (::geteuid() == 0) GTEST_SKIP() << "a read-only folder does not stop root";
+    const Layout before{.open = {geometry("vell-1", 100, 80, 1100, 760)}};
+    save_layout(app(), before);
+    const auto folder = file().parent_path();
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    save_layout(app(), Layout{.open = {geometry("vell-1", 1, 2, 3, 4), geometry("vell-2", 5, 6, 7, 8)}});
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    EXPECT_EQ(stored(), before);
+}
+
+TEST_F(WindowsTest, ReplacingReportsWhyItFailedAndLeavesNoTemporaryFile) {
+    save_layout(app(), Layout{});
+    const auto folder = file().parent_path();
+    // A folder in the file's place cannot be renamed over.
+    std::filesystem::create_directory(folder / "dir");
+    auto refused = replace_file(folder / "dir", "text");
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("rename"), std::string::npos) << refused.error();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_FALSE(entry.path().extension() == ".tmp") << entry.path();
+}
+
+// A save killed in the middle of writing: the old file must still read back whole.
+TEST_F(WindowsTest, ASaveKilledWhileWritingLeavesThePreviousFileReadable) {
+    const Layout before{.open = {geometry("vell-1", 100, 80, 1100, 760)}};
+    save_layout(app(), before);
+    const auto path = file();
+    Layout big;
+    for (int i = 1; i <= 20000; ++i) big.open.push_back(geometry("vell-" + std::to_string(i), i, i, i, i, "thread"));
+    const std::string text = layout_text(big);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            (void)replace_file(path, text);
+            ::_exit(0);
+        }
+        ::usleep(static_cast<useconds_t>(500 + attempt * 1500));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        auto read = parse_layout(file_text());
+        // Either the whole new layout or the whole old one, never a part.
+        ASSERT_TRUE(read) << "attempt " << attempt;
+        EXPECT_TRUE(*read == before || *read == big) << "attempt " << attempt;
+        if (*read == big) save_layout(app(), before);
+    }
+}
+
+}  // namespace
+}  // namespace vell::testing
