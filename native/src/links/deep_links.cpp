@@ -1,0 +1,72 @@
+#include "links/deep_links.h"
+
+#include <optional>
+
+#include "links/link_state.h"
+#include "links/share_links.h"
+#include "windows/app_windows.h"
+
+namespace vell {
+
+namespace {
+
+// The links as the framework's URL type would carry them: each parsed and serialised. A text
+// that is no URL makes the whole delivery unreadable.
+std::optional<std::vector<std::string>> read_links(const std::vector<std::string>& texts) {
+    std::vector<std::string> links;
+    for (const auto& text : texts) {
+        const auto parsed = url::parse(text);
+        if (!parsed) return std::nullopt;
+        links.push_back(url_to_string(*parsed));
+    }
+    return links;
+}
+
+}  // namespace
+
+std::string url_to_string(const url::Url& url) { return url.href(); }
+
+void setup_deep_links(shell::AppHandle& app) {
+    const auto launch_links = read_links(app.launch_urls());
+    if (launch_links && !launch_links->empty()) accept_links(app, *launch_links);
+    app.on_open_url([](shell::AppHandle& app, const std::string& url) {
+        on_open_url(app, shell::Json::array({url}));
+    });
+}
+
+void on_open_url(shell::AppHandle& app, const shell::Json& payload) {
+    if (!payload.is_array()) return;
+    std::vector<std::string> texts;
+    for (const auto& element : payload) {
+        if (!element.is_string()) return;
+        texts.push_back(element.get<std::string>());
+    }
+    if (const auto links = read_links(texts)) accept_links(app, *links);
+}
+
+void accept_links(shell::AppHandle& app, const std::vector<std::string>& links) {
+    auto link = pick_share_link(links);
+    if (!link) return;
+    {
+        auto& state = app.state<LinkState>();
+        std::lock_guard lock(state.mutex);
+        state.pending = std::move(link);  // a link still pending gives way to the newer one
+    }
+    app.run_on_main_thread([&app] { present_link_window(app); });
+}
+
+void present_link_window(shell::AppHandle& app) {
+    auto target = focused_window(app);
+    if (!target) target = lead_window(app);
+    if (!target) {
+        (void)open_window(app, std::nullopt);
+        return;
+    }
+    // Each request may fail on its own (the window may be closing); the event still goes out.
+    (void)target->unminimize();
+    (void)target->show();
+    (void)target->set_focus();
+    target->emit("app-link", nullptr);
+}
+
+}  // namespace vell
