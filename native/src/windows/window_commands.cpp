@@ -7,18 +7,18 @@
 
 namespace vell {
 
-shell::Result<shell::Json> window_open(shell::AppHandle& app, std::optional<std::string> thread) {
+shell::Unit window_open(shell::AppHandle& app, std::optional<std::string> thread) {
     // Windows are built on the event loop; the page gets its answer before the window exists.
     app.run_on_main_thread([&app, thread = std::move(thread)]() mutable { open_window_task(app, std::move(thread)); });
-    return shell::Json(nullptr);
+    return {};
 }
 
-void window_thread(shell::AppHandle& app, const std::string& calling_label, std::optional<std::string> thread) {
+void window_thread(shell::AppHandle& app, shell::Window caller, std::optional<std::string> thread) {
     {
         auto& state = app.state<WindowsState>();
         std::lock_guard lock(state.mutex);
         for (Saved& entry : state.layout.open) {
-            if (entry.label != calling_label) continue;
+            if (entry.label != caller.label()) continue;
             entry.thread = std::move(thread);
             break;
         }
@@ -26,11 +26,10 @@ void window_thread(shell::AppHandle& app, const std::string& calling_label, std:
     save_window_state(app);
 }
 
-bool window_is_lead(shell::AppHandle& app, const std::string& calling_label) {
-    auto& state = app.state<WindowsState>();
+bool window_is_lead(shell::Window caller, WindowsState& state) {
     std::lock_guard lock(state.mutex);
     // With no window entered yet, every page acts as the lead so that the device still registers.
-    return state.layout.open.empty() || state.layout.open.front().label == calling_label;
+    return state.layout.open.empty() || state.layout.open.front().label == caller.label();
 }
 
 bool app_focused(shell::AppHandle& app) { return focused_window(app).has_value(); }

@@ -23,13 +23,24 @@ TEST_F(WindowsTest, SaveCreatesTheFolderAndWritesTheWrittenForm) {
 }
 
 TEST_F(WindowsTest, ASaveThatCannotWriteLeavesThePreviousFileReadable) {
-    if (::geteuid() == 0) GTEST_SKIP() << "a read-only folder does not stop root";
     const Layout before{.open = {geometry("vell-1", 100, 80, 1100, 760)}};
     save_layout(app(), before);
     const auto folder = file().parent_path();
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    save_layout(app(), Layout{.open = {geometry("vell-1", 1, 2, 3, 4), geometry("vell-2", 5, 6, 7, 8)}});
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                             std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    // A read-only folder does not stop root, so the save runs as an ordinary user then.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(2);
+        save_layout(app(), Layout{.open = {geometry("vell-1", 1, 2, 3, 4), geometry("vell-2", 5, 6, 7, 8)}});
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(stored(), before);
 }
 

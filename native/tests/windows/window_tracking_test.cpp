@@ -75,12 +75,12 @@ TEST_F(WindowsTest, SaveWindowStateCapturesEveryLiveEntry) {
 }
 
 TEST_F(WindowsTest, WindowIsLead) {
-    EXPECT_TRUE(window_is_lead(app(), "vell-7"));  // no entry yet: every page is the lead
+    EXPECT_TRUE(window_is_lead(shell::Window(app(), "vell-7"), *state));  // no entry yet: every page is the lead
     place("vell-1", 0, 0, 800, 600);
     place("vell-2", 0, 0, 800, 600);
-    EXPECT_TRUE(window_is_lead(app(), "vell-1"));
-    EXPECT_FALSE(window_is_lead(app(), "vell-2"));
-    EXPECT_FALSE(window_is_lead(app(), "page-example.com"));
+    EXPECT_TRUE(window_is_lead(shell::Window(app(), "vell-1"), *state));
+    EXPECT_FALSE(window_is_lead(shell::Window(app(), "vell-2"), *state));
+    EXPECT_FALSE(window_is_lead(shell::Window(app(), "page-example.com"), *state));
 }
 
 TEST_F(WindowsTest, LeadAndFocusedWindows) {
@@ -106,9 +106,9 @@ TEST_F(WindowsTest, LeadAndFocusedWindows) {
 TEST_F(WindowsTest, WindowThreadSetsAndClearsTheCallersThreadAndSaves) {
     place("vell-1", 100, 80, 1100, 760);
     place("vell-2", 200, 80, 1100, 760);
-    window_thread(app(), "vell-2", "t-5");
+    window_thread(app(), shell::Window(app(), "vell-2"), "t-5");
     EXPECT_EQ(stored().open[1].thread, "t-5");
-    window_thread(app(), "vell-2", std::nullopt);
+    window_thread(app(), shell::Window(app(), "vell-2"), std::nullopt);
     EXPECT_EQ(stored().open[1].thread, std::nullopt);
     EXPECT_EQ(stored().open[0].thread, std::nullopt);
 }
@@ -116,21 +116,19 @@ TEST_F(WindowsTest, WindowThreadSetsAndClearsTheCallersThreadAndSaves) {
 TEST_F(WindowsTest, WindowThreadFromAWindowWithoutAnEntryOnlyCapturesAndSaves) {
     place("vell-1", 100, 80, 1100, 760);
     backend().record("vell-1")->outer_position = {5, 6};
-    window_thread(app(), "page-example.com", "t-5");
+    window_thread(app(), shell::Window(app(), "page-example.com"), "t-5");
     EXPECT_EQ(stored().open, (std::vector<Saved>{geometry("vell-1", 5, 6, 1100, 760)}));
 }
 
 TEST_F(WindowsTest, WindowOpenAnswersAtOnceAndTheWindowOpensOnTheLoop) {
-    auto answer = window_open(app(), "t-1");
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(*answer, shell::Json(nullptr));
+    ASSERT_TRUE(window_open(app(), "t-1"));
     EXPECT_FALSE(backend().record("vell-1"));
     backend().run_posted();
     ASSERT_TRUE(backend().record("vell-1"));
     EXPECT_EQ(backend().record("vell-1")->config.url, "index.html?thread=t-1");
 
     backend().fail_next_create = [](const shell::WindowConfig&) -> shell::Unit { return shell::fail("no display"); };
-    EXPECT_EQ(window_open(app(), std::nullopt), shell::Json(nullptr));
+    EXPECT_TRUE(window_open(app(), std::nullopt));
     backend().run_posted();
     EXPECT_EQ(open_labels(), (std::vector<std::string>{"vell-1"}));
 }
@@ -156,7 +154,7 @@ TEST_F(WindowsTest, RestoreRebuildsTheSavedWindowsInOrderWithoutSaving) {
     EXPECT_EQ(*backend().record("vell-1")->config.position, (shell::LogicalPosition{30, 40}));
     EXPECT_EQ(layout(), saved);
     EXPECT_EQ(file_text(), before);
-    EXPECT_TRUE(window_is_lead(app(), "vell-2"));
+    EXPECT_TRUE(window_is_lead(shell::Window(app(), "vell-2"), *state));
 }
 
 TEST_F(WindowsTest, RestoreAfterEveryWindowClosedOpensTheFirstAtTheLastPlace) {
