@@ -1,0 +1,51 @@
+#include "studio/contact_card.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "net/body_text.h"
+#include "studio/device_file.h"
+#include "studio/os_error.h"
+
+namespace vell::studio {
+
+namespace {
+
+bool is_name_character(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '.';
+}
+
+std::filesystem::path contact_folder() {
+    std::error_code error;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (error) temporary = "/tmp";
+    return temporary / "vell-contacts";
+}
+
+}  // namespace
+
+bool is_vcard_file_name(std::string_view name) {
+    return name.size() >= 4 && name.size() <= 80 && name.ends_with(".vcf") && name.front() != '.' &&
+           std::all_of(name.begin(), name.end(), is_name_character);
+}
+
+bool is_vcard(std::string_view card) {
+    return card.size() >= 11 && card.size() <= 65536 && card.starts_with("BEGIN:VCARD");
+}
+
+shell::Unit open_vcard_with(const std::string& file_name, const std::string& card, const SystemOpener& opener) {
+    if (!is_vcard_file_name(file_name)) return shell::fail("not a vCard file name");
+    if (!is_vcard(card)) return shell::fail("not a vCard");
+    std::filesystem::path folder = contact_folder();
+    if (auto made = create_folders(folder); !made) return shell::fail(os_error_text(made.error()));
+    std::filesystem::path file = folder / file_name;
+    if (auto written = write_device_file(file, card, WriteMode::replace); !written)
+        return shell::fail(os_error_text(written.error().error_number));
+    return opener(net::utf8_lossy(file.string()));
+}
+
+shell::Unit open_vcard(std::string file_name, std::string card) {
+    return open_vcard_with(file_name, card, open_with_default_application);
+}
+
+}  // namespace vell::studio
