@@ -1,0 +1,42 @@
+#include "lib/command_table.h"
+
+// Each module wires its commands here, one line each: replace `{}` by `bind<&function>("key", …)`
+// with the page's argument keys in the order they are read, or by a small lambda taking a
+// `CommandCall&` when the function's parameters need adapting.
+
+namespace vell {
+
+std::span<const Command> command_table() {
+    static const Command table[] = {
+        {"page_open", Runs::in_place, {}},
+        {"link_take", Runs::in_place, {}},
+        {"open_vcard", Runs::in_place, {}},
+        {"page_hosts", Runs::in_place, {}},
+        {"runner_pair", Runs::in_place, {}},
+        {"runner_stop", Runs::in_place, {}},
+        {"notion_page", Runs::task, {}},
+        {"window_open", Runs::in_place, {}},
+        {"app_focused", Runs::in_place, {}},
+        {"runner_start", Runs::in_place, {}},
+        {"runner_serve", Runs::in_place, {}},
+        {"tamo_contact", Runs::task, {}},
+        {"tamo_segment", Runs::task, {}},
+        {"studio_write", Runs::task, {}},
+        {"runner_status", Runs::in_place, {}},
+        {"tamo_document", Runs::task, {}},
+        {"tamo_open_app", Runs::in_place, {}},
+        {"window_thread", Runs::in_place, {}},
+        {"runner_set_key", Runs::in_place, {}},
+        {"tamo_available", Runs::in_place, {}},
+        {"window_is_lead", Runs::in_place, {}},
+        {"page_hosts_set", Runs::in_place, {}},
+        {"notion_available", Runs::in_place, {}},
+        {"tamo_join_segment", Runs::task, {}},
+        {"tamo_log_activity", Runs::task, {}},
+        // The page sends it only outside the desktop program; here it is answered as unknown.
+        {"tamo_save_keys", Runs::never, {}},
+    };
+    return table;
+}
+
+}  // namespace vell

@@ -1,0 +1,116 @@
+// In-place commands answer on the event-loop thread before the dispatcher returns; task
+// commands answer later from a worker; the program's table holds the whole contract.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "lib/command_table.h"
+#include "lib/dispatch_command.h"
+#include "shell/headless/headless_app.h"
+
+namespace vell {
+namespace {
+
+using shell::Json;
+
+std::thread::id body_thread;
+std::promise<void>* release_task = nullptr;
+
+std::string where(std::string text) {
+    body_thread = std::this_thread::get_id();
+    return text;
+}
+std::string slow(std::string text) {
+    body_thread = std::this_thread::get_id();
+    if (release_task) release_task->get_future().wait();
+    return text;
+}
+
+const Command commands[] = {
+    {"in_place_echo", Runs::in_place, bind<&where>("text")},
+    {"task_echo", Runs::task, bind<&slow>("text")},
+};
+
+struct Answered {
+    std::atomic<bool> done = false;
+    bool ok = false;
+    Json value;
+};
+
+shell::Invoke invoke(const std::string& command, Json args, Answered& answered) {
+    return shell::Invoke{command, std::move(args), "vell-1", "vell-app://localhost",
+                         shell::Responder([&answered](bool ok, Json value) {
+                             answered.ok = ok;
+                             answered.value = std::move(value);
+                             answered.done = true;
+                         })};
+}
+
+class Dispatch : public ::testing::Test {
+protected:
+    shell::testing::HeadlessApp app;
+};
+
+TEST_F(Dispatch, InPlaceCommandAnswersOnTheCallingThreadBeforeReturning) {
+    Answered answered;
+    shell::Invoke call = invoke("in_place_echo", {{"text", "hi"}}, answered);
+    EXPECT_TRUE(dispatch_from(commands, app.app(), call));
+    EXPECT_TRUE(answered.done);
+    EXPECT_TRUE(answered.ok);
+    EXPECT_EQ(answered.value, "hi");
+    EXPECT_EQ(body_thread, std::this_thread::get_id());
+}
+
+TEST_F(Dispatch, TaskCommandReturnsAtOnceAndAnswersFromAWorker) {
+    std::promise<void> release;
+    release_task = &release;
+    Answered answered;
+    shell::Invoke call = invoke("task_echo", {{"text", "later"}}, answered);
+    EXPECT_TRUE(dispatch_from(commands, app.app(), call));
+    EXPECT_FALSE(answered.done);  // the body is still waiting
+    release.set_value();
+    for (int i = 0; i < 500 && !answered.done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    release_task = nullptr;
+    ASSERT_TRUE(answered.done);
+    EXPECT_TRUE(answered.ok);
+    EXPECT_EQ(answered.value, "later");
+    EXPECT_NE(body_thread, std::this_thread::get_id());
+}
+
+TEST_F(Dispatch, UnknownNameIsNotHandledAndNotAnswered) {
+    Answered answered;
+    shell::Invoke call = invoke("Task_echo", {{"text", "x"}}, answered);
+    EXPECT_FALSE(dispatch_from(commands, app.app(), call));
+    EXPECT_FALSE(answered.done);
+}
+
+TEST(CommandTable, HoldsTheWholeContract) {
+    const std::set<std::string> tasks{"studio_write", "tamo_contact", "tamo_segment", "tamo_document",
+                                      "tamo_join_segment", "tamo_log_activity", "notion_page"};
+    std::set<std::string> names, in_place, task, never;
+    for (const Command& command : command_table()) {
+        names.insert(std::string(command.name));
+        auto& kind = command.runs == Runs::in_place ? in_place : command.runs == Runs::task ? task : never;
+        kind.insert(std::string(command.name));
+        EXPECT_GE(command.name.size(), command.runs == Runs::never ? 1u : 9u);
+        EXPECT_LE(command.name.size(), 17u) << command.name;
+    }
+    EXPECT_EQ(command_table().size(), 26u);
+    EXPECT_EQ(names.size(), 26u);
+    EXPECT_EQ(in_place.size(), 18u);
+    EXPECT_EQ(task, tasks);
+    EXPECT_EQ(never, std::set<std::string>{"tamo_save_keys"});
+    for (const char* name : {"page_open", "link_take", "open_vcard", "page_hosts", "runner_pair", "runner_stop",
+                             "window_open", "app_focused", "runner_start", "runner_serve", "runner_status",
+                             "tamo_open_app", "window_thread", "runner_set_key", "tamo_available", "window_is_lead",
+                             "page_hosts_set", "notion_available"})
+        EXPECT_TRUE(in_place.contains(name)) << name;
+}
+
+}  // namespace
+}  // namespace vell
