@@ -1,0 +1,104 @@
+// Small helpers shared by the gateway's modules: bodies, JSON answers, CORS, callers.
+import type { IncomingMessage, ServerResponse } from 'node:http';
+import type pg from 'pg';
+import type { Config } from './config.ts';
+import { isRole, type Role } from './db.ts';
+import { verifyJwt, type Claims } from './jwt.ts';
+
+export interface Context {
+  config: Config;
+  pool: pg.Pool;
+  keys: { anon: string; service: string };
+}
+
+export interface Caller {
+  role: Role;
+  claims: Claims;
+  token: string;
+}
+
+export class HttpError extends Error {
+  constructor(readonly status: number, readonly body: Record<string, unknown>, readonly headers: Record<string, string> = {}) {
+    super(String(body.message ?? body.msg ?? status));
+  }
+}
+
+const maxBody = 8 * 1024 * 1024;
+
+export async function readBody(req: IncomingMessage): Promise<Buffer> {
+  const chunks: Buffer[] = [];
+  let size = 0;
+  for await (const chunk of req) {
+    size += chunk.length;
+    if (size > maxBody) throw new HttpError(413, { code: 'PGRST413', message: 'Request body is too large' });
+    chunks.push(chunk as Buffer);
+  }
+  return Buffer.concat(chunks);
+}
+
+export async function readJson(req: IncomingMessage): Promise<unknown> {
+  const raw = (await readBody(req)).toString('utf8');
+  if (raw.trim() === '') return undefined;
+  try {
+    return JSON.parse(raw);
+  } catch (err) {
+    throw new HttpError(400, { code: 'PGRST102', message: 'Empty or invalid json', details: (err as Error).message, hint: null });
+  }
+}
+
+export function send(res: ServerResponse, status: number, body: string | null, headers: Record<string, string> = {}): void {
+  if (res.headersSent) return;
+  const h: Record<string, string> = { ...headers };
+  if (body !== null && !h['Content-Type']) h['Content-Type'] = 'application/json; charset=utf-8';
+  res.writeHead(status, h);
+  res.end(body ?? undefined);
+}
+
+export function sendJson(res: ServerResponse, status: number, value: unknown, headers: Record<string, string> = {}): void {
+  send(res, status, JSON.stringify(value), headers);
+}
+
+export function corsHeaders(config: Config, req: IncomingMessage): Record<string, string> {
+  const origin = req.headers.origin;
+  const allowed = config.cors_origins.split(',').map((s) => s.trim());
+  const allow = allowed.includes('*') ? '*' : origin && allowed.includes(origin) ? origin : allowed[0];
+  return {
+    'Access-Control-Allow-Origin': allow,
+    'Access-Control-Allow-Methods': 'GET, POST, PUT, PATCH, DELETE, HEAD, OPTIONS',
+    'Access-Control-Allow-Headers':
+      'authorization, apikey, x-client-info, content-type, prefer, accept, accept-profile, content-profile, x-upsert, ' +
+      'cache-control, x-metadata, content-encoding, x-supabase-api-version, x-retry-count, range, traceparent, tracestate, baggage, x-region',
+    'Access-Control-Expose-Headers': 'Content-Range, X-Supabase-Api-Version, Content-Type, Content-Length, ETag, Location',
+    'Access-Control-Max-Age': '600',
+    Vary: 'Origin',
+  };
+}
+
+function bearer(req: IncomingMessage): string | undefined {
+  const h = req.headers.authorization;
+  if (!h) return undefined;
+  const m = /^Bearer\s+(.+)$/i.exec(h);
+  return m ? m[1].trim() : undefined;
+}
+
+// The project key must be one of ours; the bearer token (the key itself before sign-in)
+// names the role. A bad or expired token is refused, never downgraded to anon.
+export function callerOf(ctx: Context, req: IncomingMessage, url: URL): Caller {
+  const apikey = (req.headers.apikey as string | undefined) ?? url.searchParams.get('apikey') ?? undefined;
+  const token = bearer(req) ?? apikey;
+  if (apikey !== ctx.keys.anon && apikey !== ctx.keys.service && apikey !== undefined) {
+    const check = verifyJwt(apikey, ctx.config.secrets.jwt_secret);
+    if (!check.ok) throw new HttpError(401, { message: 'Invalid API key', hint: 'Double check your key' });
+  }
+  if (!token) throw new HttpError(401, { message: 'No API key found in request', hint: 'No `apikey` request header or url param was found.' });
+  const v = verifyJwt(token, ctx.config.secrets.jwt_secret);
+  if (!v.ok) {
+    throw new HttpError(401, { code: v.expired ? 'PGRST303' : 'PGRST301', message: v.reason, details: null, hint: null },
+      { 'WWW-Authenticate': `Bearer error="invalid_token", error_description="${v.reason}"` });
+  }
+  const role = v.claims.role ?? 'anon';
+  if (!isRole(role) || role === 'auth_admin') {
+    throw new HttpError(401, { code: 'PGRST301', message: 'JWT role is not a role of this back end', details: null, hint: null });
+  }
+  return { role, claims: v.claims, token };
+}

@@ -1,0 +1,84 @@
+// The gateway: one HTTP server that hands each request to the service owning its prefix.
+// Services are the folders below; one that is not there yet is simply not offered.
+import { existsSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type pg from 'pg';
+import type { Config } from './config.ts';
+import { openPool } from './db.ts';
+import { corsHeaders, HttpError, sendJson, type Context } from './http.ts';
+import { projectKeys } from './jwt.ts';
+import type { Module } from './module.ts';
+
+const serviceNames = ['rest', 'auth', 'realtime', 'storage', 'functions'];
+const here = dirname(fileURLToPath(import.meta.url));
+
+async function loadModules(): Promise<Module[]> {
+  const modules: Module[] = [];
+  for (const name of serviceNames) {
+    const file = join(here, name, 'index.ts');
+    if (!existsSync(file)) continue;
+    const mod = (await import(file)) as { default: Module };
+    modules.push(mod.default);
+  }
+  return modules;
+}
+
+export interface Gateway {
+  server: Server;
+  pool: pg.Pool;
+  ctx: Context;
+  close(): Promise<void>;
+}
+
+export async function startGateway(config: Config): Promise<Gateway> {
+  const pool = openPool(config);
+  const ctx: Context = { config, pool, keys: projectKeys(config.secrets.jwt_secret) };
+  const modules = await loadModules();
+  for (const m of modules) await m.start?.(ctx);
+  const route = (path: string) => modules.find((m) => path === m.prefix || path.startsWith(m.prefix + '/'));
+
+  const server = createServer(async (req, res) => {
+    const cors = corsHeaders(config, req);
+    for (const [k, v] of Object.entries(cors)) res.setHeader(k, v);
+    const url = new URL(req.url ?? '/', 'http://gateway.invalid');
+    try {
+      if (req.method === 'OPTIONS') {
+        res.writeHead(204);
+        res.end();
+        return;
+      }
+      if (url.pathname === '/health') return sendJson(res, 200, { ok: true });
+      const mod = route(url.pathname);
+      if (!mod) return sendJson(res, 404, { message: 'no route matched with those values' });
+      await mod.handle(req, res, url, ctx);
+    } catch (err) {
+      if (err instanceof HttpError) return sendJson(res, err.status, err.body, err.headers);
+      console.error(`${req.method} ${url.pathname}:`, err);
+      sendJson(res, 500, { code: 'PGRST000', message: 'internal error of the gateway', details: null, hint: null });
+    }
+  });
+  server.on('upgrade', (req, socket, head) => {
+    const url = new URL(req.url ?? '/', 'http://gateway.invalid');
+    const mod = route(url.pathname);
+    if (!mod?.upgrade) return socket.destroy();
+    mod.upgrade(req, socket, head, url, ctx);
+  });
+  await new Promise<void>((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(config.gateway_port, config.gateway_host, () => resolve());
+  });
+  return {
+    server,
+    pool,
+    ctx,
+    async close() {
+      const closed = new Promise<void>((resolve) => server.close(() => resolve()));
+      server.closeAllConnections();
+      await closed;
+      for (const m of modules) await m.stop?.();
+      await pool.end();
+    },
+  };
+}
