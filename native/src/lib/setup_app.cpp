@@ -8,6 +8,7 @@
 
 #include "lib/app_menu.h"
 #include "lib/menu_event.h"
+#include "links/deep_links.h"
 #include "windows/app_windows.h"
 
 namespace vell {
@@ -16,9 +17,6 @@ namespace {
 // Seam: the one-shot check of the stored provider keys, once the secrets module provides
 // `check_keychain_flag`.
 void check_keychain_flag() {}
-
-// Seam: `setup_deep_links` of the links module.
-void setup_deep_links(shell::AppHandle&) {}
 
 // Without the worker the start cannot go on as it should; like every start-up failure this one
 // ends the program with its text.

@@ -4,6 +4,7 @@
 
 #include "lib/app_menu.h"
 #include "lib/setup_app.h"
+#include "links/link_state.h"
 #include "shell/headless/headless_app.h"
 #include "windows/app_windows.h"
 #include "windows/windows_state.h"
@@ -12,8 +13,10 @@ namespace vell {
 namespace {
 
 struct SetupApp {
+    std::shared_ptr<LinkState> links = std::make_shared<LinkState>();
     std::shared_ptr<WindowsState> state = std::make_shared<WindowsState>();
-    shell::testing::HeadlessApp headless{shell::Builder().manage(state).setup(setup_app)};
+    shell::testing::HeadlessApp headless{
+        shell::Builder().manage(links).manage(state).setup(setup_app)};
 
     ~SetupApp() {
         std::error_code ignored;
@@ -35,6 +38,13 @@ TEST(SetupApp, OpensTheFirstWindowAndInstallsTheMenuWithItsHandler) {
     ASSERT_FALSE(backend.emitted().empty());
     EXPECT_EQ(backend.emitted().back().event, "menu");
     EXPECT_EQ(backend.emitted().back().payload, shell::Json("settings"));
+}
+
+TEST(SetupApp, TakesUpTheLaunchLink) {
+    SetupApp setup;
+    setup.headless.backend().arguments() = {"vell://tag/design"};
+    ASSERT_TRUE(setup.headless.start());
+    EXPECT_TRUE(setup.links->pending);
 }
 
 TEST(SetupApp, FailsWhenNotEvenAFirstWindowCanBeBuilt) {
