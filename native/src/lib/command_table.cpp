@@ -1,4 +1,5 @@
 #include "lib/command_table.h"
+#include "windows/window_commands.h"
 
 // Each module wires its commands here, one line each: replace `{}` by `bind<&function>("key", …)`
 // with the page's argument keys in the order they are read, or by a small lambda taking a
@@ -15,8 +16,8 @@ std::span<const Command> command_table() {
         {"runner_pair", Runs::in_place, {}},
         {"runner_stop", Runs::in_place, {}},
         {"notion_page", Runs::task, {}},
-        {"window_open", Runs::in_place, {}},
-        {"app_focused", Runs::in_place, {}},
+        {"window_open", Runs::in_place, bind<&window_open>("thread")},
+        {"app_focused", Runs::in_place, bind<&app_focused>()},
         {"runner_start", Runs::in_place, {}},
         {"runner_serve", Runs::in_place, {}},
         {"tamo_contact", Runs::task, {}},
@@ -25,10 +26,10 @@ std::span<const Command> command_table() {
         {"runner_status", Runs::in_place, {}},
         {"tamo_document", Runs::task, {}},
         {"tamo_open_app", Runs::in_place, {}},
-        {"window_thread", Runs::in_place, {}},
+        {"window_thread", Runs::in_place, bind<&window_thread>("thread")},
         {"runner_set_key", Runs::in_place, {}},
         {"tamo_available", Runs::in_place, {}},
-        {"window_is_lead", Runs::in_place, {}},
+        {"window_is_lead", Runs::in_place, bind<&window_is_lead>()},
         {"page_hosts_set", Runs::in_place, {}},
         {"notion_available", Runs::in_place, {}},
         {"tamo_join_segment", Runs::task, {}},
