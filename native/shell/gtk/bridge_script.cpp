@@ -1,0 +1,58 @@
+#include "bridge_script.h"
+
+namespace shell::gtk {
+
+namespace {
+// Calls go to the native side as one message: {key, cmd, args} with the arguments as JSON
+// text, or {key, cmd, bytes, headers} for a raw byte body. The reply is {ok, value}.
+constexpr std::string_view script = R"JS((() => {
+  "use strict";
+  if (window.__VELL_SHELL__ || window.top !== window || location.origin !== "vell-app://localhost") return;
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vell;
+  if (!channel) return;
+  const post = channel.postMessage.bind(channel);
+  const key = "@KEY@";
+  const listeners = new Map();
+  let nextListener = 1;
+
+  const asBytes = (body) =>
+    body instanceof ArrayBuffer ? new Uint8Array(body) : new Uint8Array(body.buffer, body.byteOffset, body.byteLength);
+
+  function invoke(cmd, args, options) {
+    const message = { key, cmd: String(cmd) };
+    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
+      message.bytes = asBytes(args);
+      message.headers = JSON.stringify(Object.fromEntries(new Headers((options && options.headers) || {}).entries()));
+    } else {
+      message.args = JSON.stringify(args === undefined ? {} : args);
+    }
+    return post(message).then((answer) => (answer.ok ? answer.value : Promise.reject(answer.value)));
+  }
+
+  function listen(event, handler) {
+    const id = nextListener++;
+    listeners.set(id, { event: String(event), handler });
+    return Promise.resolve(() => { listeners.delete(id); });
+  }
+
+  function deliver(message) {
+    const { event, payload } = JSON.parse(message);
+    for (const [id, listener] of [...listeners]) {
+      if (listener.event !== event) continue;
+      try { listener.handler({ event, id, payload }); } catch (error) { console.error(error); }
+    }
+  }
+
+  Object.defineProperty(window, "__VELL_SHELL_DELIVER__", { value: deliver });
+  Object.defineProperty(window, "__VELL_SHELL__", { value: Object.freeze({ invoke, listen }), enumerable: true });
+})();
+)JS";
+}  // namespace
+
+std::string bridge_script(std::string_view key) {
+    std::string text(script);
+    text.replace(text.find("@KEY@"), 5, key);
+    return text;
+}
+
+}  // namespace shell::gtk

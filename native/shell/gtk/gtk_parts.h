@@ -1,0 +1,52 @@
+#pragma once
+// The helpers the GTK backend is assembled from, one file each.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gtk_backend.h"
+
+namespace shell::gtk {
+
+// web_context.cpp: the one web context of all windows, with its own persistent data folder.
+WebKitWebContext* make_web_context(GtkBackend& backend, const std::filesystem::path& website_data, bool automation);
+WebKitSettings* make_settings(const Context& context);
+
+// asset_scheme.cpp: answers a request of the app origin from the embedded assets.
+void serve_asset(WebKitURISchemeRequest* request, const EmbeddedAssets* assets);
+
+// script_channel.cpp: the content of an app window's page: the script interface and its channel.
+WebKitUserContentManager* make_app_content(GtkWindowRecord& record);
+
+// navigation_policy.cpp: where a window may go, and which addresses the system opens instead.
+void connect_navigation_policy(GtkWindowRecord& record);
+
+// system_opener.cpp
+bool opens_with_system(const std::string& uri);  // http, https, mailto, tel
+void open_with_system(const std::string& uri);
+
+// menu_bar.cpp
+GtkWidget* build_menu_bar(const Menu& menu, GtkWindowRecord& record);
+
+// window_signals.cpp: close requests, focus, state and destruction reported to the core.
+void connect_window_signals(GtkWindowRecord& record);
+
+// monitors.cpp
+std::vector<Monitor> list_monitors();
+std::optional<Monitor> primary_monitor_of_display();
+
+// process_info.cpp
+std::vector<std::string> command_line();  // with the program's own path first
+std::filesystem::path executable_dir();
+void relaunch_process();
+
+// badge.cpp: the launcher's count badge (Unity launcher entry over the session bus).
+Unit send_badge_count(const std::string& desktop_id, std::optional<int64_t> count);
+
+// automation.cpp: sessions of the WebDriver, only when the program was started for one.
+void connect_automation(WebKitWebContext* context, GtkBackend& backend);
+
+// permission_requests.cpp: media and clipboard for app pages only.
+void connect_permission_requests(GtkWindowRecord& record);
+
+}  // namespace shell::gtk

@@ -1,0 +1,134 @@
+#include <jsc/jsc.h>
+
+#include <cctype>
+
+#include "../origin.h"
+#include "../window_url.h"
+#include "bridge_script.h"
+#include "gtk_parts.h"
+
+namespace shell::gtk {
+
+namespace {
+
+std::string text_property(JSCValue* message, const char* name) {
+    JSCValue* value = jsc_value_object_get_property(message, name);
+    std::string text;
+    if (jsc_value_is_string(value)) {
+        char* raw = jsc_value_to_string(value);
+        text = raw;
+        g_free(raw);
+    }
+    g_object_unref(value);
+    return text;
+}
+
+// Equal length and every byte compared, so the comparison takes the same time wherever the
+// texts differ.
+bool same_key(const std::string& given, const std::string& key) {
+    if (given.size() != key.size()) return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < key.size(); ++i) difference |= static_cast<unsigned char>(given[i] ^ key[i]);
+    return difference == 0;
+}
+
+Result<RawBody> raw_body(JSCValue* message) {
+    JSCValue* bytes = jsc_value_object_get_property(message, "bytes");
+    RawBody body;
+    if (jsc_value_is_typed_array(bytes)) {
+        gsize length = 0;
+        auto* data = static_cast<const uint8_t*>(jsc_value_typed_array_get_data(bytes, &length));
+        body.bytes.assign(data, data + length);
+    }
+    g_object_unref(bytes);
+    Json headers = Json::parse(text_property(message, "headers"), nullptr, false);
+    if (!headers.is_object()) return fail("the request headers are not an object");
+    for (const auto& [name, value] : headers.items()) {
+        if (!value.is_string()) return fail("the request header " + name + " is not a text");
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        body.headers[lower] = value.get<std::string>();
+    }
+    return body;
+}
+
+Result<InvokeBody> call_body(JSCValue* message) {
+    if (jsc_value_object_has_property(message, "bytes")) {
+        TRY(RawBody raw, raw_body(message));
+        return InvokeBody(std::move(raw));
+    }
+    Json args = Json::parse(text_property(message, "args"), nullptr, false);
+    if (args.is_discarded()) return fail("the arguments are not JSON");
+    return InvokeBody(std::move(args));
+}
+
+// The answer becomes a JavaScript value through the JSON reader of the engine: outside text
+// in it stays data.
+void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, bool ok, const Json& value) {
+    Json answer{{"ok", ok}, {"value", value}};
+    std::string text = answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+    JSCValue* reply_value = jsc_value_new_from_json(context, text.c_str());
+    webkit_script_message_reply_return_value(reply, reply_value);
+    g_object_unref(reply_value);
+}
+
+Responder reply_responder(GtkBackend& backend, WebKitScriptMessageReply* reply, JSCContext* context) {
+    webkit_script_message_reply_ref(reply);
+    g_object_ref(context);
+    return Responder([&backend, reply, context](bool ok, Json value) {
+        backend.post([reply, context, ok, value = std::move(value)] {
+            send_reply(reply, context, ok, value);
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(context);
+        });
+    });
+}
+
+// A call counts as the app's only when it carries the key of the script that was installed
+// in this view's top frame and the view shows the app origin; any other call is handed on
+// with the origin "null", which the permission layer refuses.
+std::string caller_origin(GtkWindowRecord& record, JSCValue* message) {
+    if (!same_key(text_property(message, "key"), record.backend->bridge_key())) return "null";
+    const char* uri = webkit_web_view_get_uri(record.view);
+    return uri ? origin_of(uri) : "null";
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+    auto& record = *static_cast<GtkWindowRecord*>(data);
+    JSCContext* context = jsc_value_get_context(message);
+    Responder responder = reply_responder(*record.backend, reply, context);
+    if (!jsc_value_is_object(message)) {
+        responder.reject("a command call must be an object");
+        return TRUE;
+    }
+    std::string command = text_property(message, "cmd");
+    auto body = call_body(message);
+    if (!body) {
+        responder.reject(body.error());
+        return TRUE;
+    }
+    Invoke call{command, std::move(*body), record.label, caller_origin(record, message), responder};
+    if (record.backend->sink().invoke) record.backend->sink().invoke(std::move(call));
+    else responder.reject("the application is not running");
+    return TRUE;
+}
+
+}  // namespace
+
+WebKitUserContentManager* make_app_content(GtkWindowRecord& record) {
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    std::string source = bridge_script(record.backend->bridge_key());
+    std::string app_pages = std::string(app_origin) + "/*";
+    const char* allow[] = {app_pages.c_str(), nullptr};
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    std::string handler(message_handler_name);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), nullptr);
+    std::string signal = "script-message-with-reply-received::" + handler;
+    g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), &record);
+    return content;
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,37 @@
+#include <gio/gio.h>
+
+#include <array>
+#include <cstdio>
+
+#include "gtk_parts.h"
+
+namespace shell::gtk {
+
+namespace {
+constexpr std::array<std::string_view, 4> system_schemes{"http:", "https:", "mailto:", "tel:"};
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+}  // namespace
+
+bool opens_with_system(const std::string& uri) {
+    for (std::string_view scheme : system_schemes)
+        if (starts_with_ignoring_case(uri, scheme)) return true;
+    return false;
+}
+
+// The address is handed to the desktop's default handler as one argument, never through a shell.
+void open_with_system(const std::string& uri) {
+    if (!opens_with_system(uri)) return;
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+        std::fprintf(stderr, "could not open %s with the system: %s\n", uri.c_str(), error->message);
+        g_error_free(error);
+    }
+}
+
+}  // namespace shell::gtk
