@@ -9,14 +9,11 @@
 #include "lib/app_menu.h"
 #include "lib/menu_event.h"
 #include "links/deep_links.h"
+#include "secrets/keychain_flag.h"
 #include "windows/app_windows.h"
 
 namespace vell {
 namespace {
-
-// Seam: the one-shot check of the stored provider keys, once the secrets module provides
-// `check_keychain_flag`.
-void check_keychain_flag() {}
 
 // Without the worker the start cannot go on as it should; like every start-up failure this one
 // ends the program with its text.
