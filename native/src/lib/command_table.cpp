@@ -1,4 +1,6 @@
 #include "lib/command_table.h"
+#include "links/link_commands.h"
+#include "pages/page_windows.h"
 #include "windows/window_commands.h"
 
 // Each module wires its commands here, one line each: replace `{}` by `bind<&function>("key", …)`
@@ -9,8 +11,8 @@ namespace vell {
 
 std::span<const Command> command_table() {
     static const Command table[] = {
-        {"page_open", Runs::in_place, {}},
-        {"link_take", Runs::in_place, {}},
+        {"page_open", Runs::in_place, bind<&page_open>("url")},
+        {"link_take", Runs::in_place, bind<&link_take>()},
         {"open_vcard", Runs::in_place, {}},
         {"page_hosts", Runs::in_place, {}},
         {"runner_pair", Runs::in_place, {}},
