@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "lib/app_menu.h"
+#include "lib/dispatch_command.h"
 #include "lib/setup_app.h"
 #include "links/link_state.h"
 #include "shell/headless/headless_app.h"
@@ -56,6 +57,36 @@ TEST(SetupApp, FailsWhenNotEvenAFirstWindowCanBeBuilt) {
     ASSERT_FALSE(started);
     EXPECT_NE(started.error().find("no display"), std::string::npos) << started.error();
     EXPECT_FALSE(setup.headless.backend().installed_menu());
+}
+
+// The window commands as the page calls them in the windows that the set-up opened.
+TEST(SetupApp, WindowCommandsAnswerThePages) {
+    auto links = std::make_shared<LinkState>();
+    auto state = std::make_shared<WindowsState>();
+    shell::testing::HeadlessApp headless{
+        shell::Builder().manage(links).manage(state).invoke_handler(dispatch_command).setup(setup_app)};
+    ASSERT_TRUE(headless.start());
+    using Answer = std::pair<bool, shell::Json>;
+    const Answer null_answer{true, nullptr};
+    EXPECT_EQ(headless.call("vell-1", "window_is_lead"), (Answer{true, true}));
+    EXPECT_EQ(headless.call("vell-1", "window_open", shell::Json{{"thread", nullptr}}), null_answer);
+    EXPECT_EQ(headless.call("vell-1", "window_open"), null_answer);
+    EXPECT_EQ(headless.backend().window_labels(), (std::vector<std::string>{"vell-1", "vell-2", "vell-3"}));
+    EXPECT_EQ(headless.call("vell-2", "window_is_lead"), (Answer{true, false}));
+    EXPECT_EQ(headless.call("vell-2", "window_thread", shell::Json{{"thread", "t-1"}}), null_answer);
+    EXPECT_EQ(state->layout.open.at(1).thread, "t-1");
+    EXPECT_EQ(headless.call("page-example.com", "window_thread", shell::Json{{"thread", "t-2"}}), null_answer);
+    EXPECT_EQ(headless.call("vell-2", "window_thread"), null_answer);
+    EXPECT_EQ(state->layout.open.at(1).thread, std::nullopt);
+    EXPECT_EQ(headless.call("vell-1", "app_focused"), (Answer{true, true}));
+    headless.backend().record("vell-3")->focused = false;
+    EXPECT_EQ(headless.call("vell-1", "app_focused"), (Answer{true, false}));
+    auto refused = headless.call("vell-1", "window_thread", shell::Json{{"thread", 5}});
+    EXPECT_FALSE(refused.first);
+    EXPECT_EQ(refused.second.get<std::string>().rfind("invalid args `thread` for command `window_thread`: ", 0), 0u)
+        << refused.second;
+    std::error_code ignored;
+    std::filesystem::remove_all(headless.backend().config_root().parent_path(), ignored);
 }
 
 }  // namespace
