@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "temporary_folder.h"
+#include "../net/temporary_folder.h"
 
 namespace vell::studio {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "temporary_folder.h"
+#include "../net/temporary_folder.h"
 
 namespace vell::studio {
 namespace {
