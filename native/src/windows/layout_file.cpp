@@ -42,9 +42,9 @@ shell::Unit replace_file(const std::filesystem::path& path, const std::string& t
     temporary += "." + std::to_string(::getpid()) + ".tmp";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return os_failure("create " + temporary.string());
+    // No fsync: saves happen on the event loop at every focus change, and a layout lost to a power
+    // cut only costs the window positions.
     shell::Unit written = write_all(fd, text);
-    // Flushed before the rename so that the new name never points at a file still being written.
-    if (written && ::fsync(fd) != 0) written = os_failure("fsync");
     if (::close(fd) != 0 && written) written = os_failure("close");
     if (written && ::rename(temporary.c_str(), path.c_str()) != 0) written = os_failure("rename");
     if (!written) ::unlink(temporary.c_str());
