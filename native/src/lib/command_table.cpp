@@ -1,6 +1,9 @@
 #include "lib/command_table.h"
 #include "links/link_commands.h"
+#include "pages/page_hosts.h"
 #include "pages/page_windows.h"
+#include "runner/runner_commands.h"
+#include "secrets/key_commands.h"
 #include "windows/window_commands.h"
 
 // Each module wires its commands here, one line each: replace `{}` by `bind<&function>("key", …)`
@@ -14,26 +17,26 @@ std::span<const Command> command_table() {
         {"page_open", Runs::in_place, bind<&page_open>("url")},
         {"link_take", Runs::in_place, bind<&link_take>()},
         {"open_vcard", Runs::in_place, {}},
-        {"page_hosts", Runs::in_place, {}},
-        {"runner_pair", Runs::in_place, {}},
-        {"runner_stop", Runs::in_place, {}},
+        {"page_hosts", Runs::in_place, bind<&page_hosts>()},
+        {"runner_pair", Runs::in_place, bind<&runner_pair>("url", "anonKey", "refreshToken", "userId")},
+        {"runner_stop", Runs::in_place, bind<&runner_stop>()},
         {"notion_page", Runs::task, {}},
         {"window_open", Runs::in_place, bind<&window_open>("thread")},
         {"app_focused", Runs::in_place, bind<&app_focused>()},
-        {"runner_start", Runs::in_place, {}},
-        {"runner_serve", Runs::in_place, {}},
+        {"runner_start", Runs::in_place, bind<&runner_start>("space")},
+        {"runner_serve", Runs::in_place, bind<&runner_serve>("space")},
         {"tamo_contact", Runs::task, {}},
         {"tamo_segment", Runs::task, {}},
         {"studio_write", Runs::task, {}},
-        {"runner_status", Runs::in_place, {}},
+        {"runner_status", Runs::in_place, bind<&runner_status>()},
         {"tamo_document", Runs::task, {}},
         {"tamo_open_app", Runs::in_place, {}},
         {"window_thread", Runs::in_place, bind<&window_thread>("thread")},
-        {"runner_set_key", Runs::in_place, {}},
+        {"runner_set_key", Runs::in_place, bind<&runner_set_key>("name", "value")},
         {"tamo_available", Runs::in_place, {}},
         {"window_is_lead", Runs::in_place, bind<&window_is_lead>()},
-        {"page_hosts_set", Runs::in_place, {}},
-        {"notion_available", Runs::in_place, {}},
+        {"page_hosts_set", Runs::in_place, bind<&page_hosts_set>("hosts")},
+        {"notion_available", Runs::in_place, bind<&notion_available>()},
         {"tamo_join_segment", Runs::task, {}},
         {"tamo_log_activity", Runs::task, {}},
         // The page sends it only outside the desktop program; here it is answered as unknown.

@@ -2,7 +2,7 @@
 
 #include "links/url/url.h"
 #include "pages/page_hosts.h"
-#include "pages/white_space.h"
+#include "runner/unicode_text.h"
 
 namespace vell {
 

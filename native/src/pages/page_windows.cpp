@@ -1,6 +1,6 @@
 #include "pages/page_windows.h"
 
-#include "pages/white_space.h"
+#include "runner/unicode_text.h"
 
 namespace vell {
 
