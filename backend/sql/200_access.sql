@@ -136,7 +136,7 @@ create policy runtimes_write on runtimes for insert with check (app.is_owner(fam
 create policy runtimes_change on runtimes for update using (app.is_owner(family_id)) with check (app.is_owner(family_id));
 create policy runtimes_remove on runtimes for delete using (app.is_owner(family_id));
 
-create policy agents_read on agents for select using (app.can_see_agent(id));
+create policy agents_read on agents for select using (app.is_whole_member(family_id) or app.can_see_agent(id));
 create policy agents_write on agents for insert with check (app.is_admin(family_id));
 create policy agents_change on agents for update using (app.is_admin(family_id)) with check (app.is_admin(family_id));
 create policy agents_remove on agents for delete using (app.is_admin(family_id));
@@ -168,7 +168,9 @@ create policy watches_change on agent_watches for update using (app.is_admin(fam
 -- device id fails on the existing row.
 create policy devices_own on devices for all using (account_id = auth.uid()) with check (account_id = auth.uid());
 
-create policy threads_read on conversations for select using (app.can_see_thread(id));
+-- The maker is named directly: a new row is not yet visible to the helpers while it is returned.
+create policy threads_read on conversations for select
+  using ((created_by = auth.uid() and app.is_member(family_id)) or app.can_see_thread(id));
 create policy threads_create on conversations for insert with check (app.is_member(family_id) and created_by = auth.uid());
 create policy threads_change on conversations for update
   using (app.is_owner(family_id) or (created_by = auth.uid() and app.can_see_thread(id)))
@@ -194,7 +196,7 @@ create policy thread_members_change on conversation_members for update
 create policy thread_members_remove on conversation_members for delete
   using (app.can_manage_thread(conversation_id) or (member_kind = 'human' and member_id = auth.uid()));
 
-create policy attachments_read on attachments for select using (app.can_read_attachment(id));
+create policy attachments_read on attachments for select using (created_by = auth.uid() or app.can_read_attachment(id));
 create policy attachments_add on attachments for insert with check (
   created_by = auth.uid() and bucket = 'attachments'
   and object_path like auth.uid()::text || '/%' and object_path not like '%..%'

@@ -1,12 +1,24 @@
 -- The back end's own bookkeeping. Trigger functions run as the schema owner, so they see
 -- and write rows the requesting person could not; each states what it keeps true.
 
--- True for the service key and for the database's own sessions (migrations, seeds), which
--- carry no request claims; the claims come only from a verified token.
+-- False while a statement runs with the rights of a signed-in or anonymous caller; true for
+-- the service key, the database's own sessions and the back end's own procedures (which run
+-- as their owner). The protecting triggers below are therefore never security definer.
 create function app.is_service() returns boolean language sql stable as $$
-  select coalesce(nullif(current_setting('request.jwt.claims', true), ''), '{}')::jsonb ->> 'role' is null
-      or auth.role() = 'service_role'
+  select current_user not in ('authenticated', 'anon')
 $$;
+
+create function app.thread_has_active_agents(conv uuid) returns boolean
+language sql stable security definer set search_path = public, pg_temp as $$
+  select exists (select 1 from conversation_members cm join agents a on a.id = cm.member_id
+                 where cm.conversation_id = conv and cm.member_kind = 'agent' and a.active)
+$$;
+create function app.is_family_person(fam uuid, account uuid) returns boolean
+language sql stable security definer set search_path = public, pg_temp as $$
+  select exists (select 1 from family_members m where m.family_id = fam and m.account_id = account)
+$$;
+grant execute on function app.is_service(), app.thread_has_active_agents(uuid), app.is_family_person(uuid, uuid)
+  to authenticated, anon, service_role;
 
 -- A new space: its owner is its first person, with the whole space.
 create function app.family_born() returns trigger
@@ -97,7 +109,7 @@ end $$;
 create trigger member_left after delete on family_members for each row execute function app.member_left();
 
 create function app.agent_before() returns trigger
-language plpgsql security definer set search_path = public, pg_temp as $$
+language plpgsql set search_path = public, pg_temp as $$
 begin
   if tg_op = 'INSERT' then
     if new.active then perform app.check_agents_limit(new.family_id); end if;
@@ -189,7 +201,7 @@ create trigger thread_protect before update on conversations for each row execut
 -- Members belong to the thread's space; a person's own row changes only in pin and order
 -- unless they manage the thread.
 create function app.thread_member_check() returns trigger
-language plpgsql security definer set search_path = public, pg_temp as $$
+language plpgsql set search_path = public, pg_temp as $$
 declare fam uuid := app.thread_family(new.conversation_id);
 begin
   if tg_op = 'UPDATE' and not app.is_service() and not app.can_manage_thread(new.conversation_id) then
@@ -198,8 +210,7 @@ begin
       raise exception 'only pinned and position of your own membership may change' using errcode = '42501';
     end if;
   end if;
-  if new.member_kind = 'human' and not exists (
-       select 1 from family_members m where m.family_id = fam and m.account_id = new.member_id) then
+  if new.member_kind = 'human' and not app.is_family_person(fam, new.member_id) then
     raise exception 'this person is not a member of the space' using errcode = '23514';
   end if;
   if new.member_kind = 'agent' and app.agent_family(new.member_id) is distinct from fam then
@@ -211,16 +222,21 @@ create trigger thread_member_check before insert or update on conversation_membe
   for each row execute function app.thread_member_check();
 
 -- A message's agent signature, its dispatch state and its thread's latest time.
+create function app.agent_signature(ag uuid) returns table (name text, picture text)
+language sql stable security definer set search_path = public, pg_temp as $$
+  select first_name, picture_url from agents where id = ag
+$$;
+grant execute on function app.agent_signature(uuid) to authenticated, service_role;
+
 create function app.message_before() returns trigger
-language plpgsql security definer set search_path = public, pg_temp as $$
+language plpgsql set search_path = public, pg_temp as $$
 begin
   if new.sender_kind = 'agent' and new.sender_id is not null then
-    select a.first_name, a.picture_url into new.sender_name, new.sender_picture_url
-    from agents a where a.id = new.sender_id;
+    select s.name, s.picture into new.sender_name, new.sender_picture_url from app.agent_signature(new.sender_id) s;
+  elsif not app.is_service() then
+    new.sender_name := null; new.sender_picture_url := null;
   end if;
-  if new.sender_kind = 'human' and exists (
-       select 1 from conversation_members cm join agents a on a.id = cm.member_id
-       where cm.conversation_id = new.conversation_id and cm.member_kind = 'agent' and a.active) then
+  if new.sender_kind = 'human' and app.thread_has_active_agents(new.conversation_id) then
     new.dispatch_status := 'pending';
   elsif not app.is_service() then
     new.dispatch_status := 'none';
@@ -248,7 +264,7 @@ create trigger message_after after insert on messages for each row execute funct
 
 -- A move stays within the space; it is recorded for the threads' views.
 create function app.message_moving() returns trigger
-language plpgsql security definer set search_path = public, pg_temp as $$
+language plpgsql set search_path = public, pg_temp as $$
 begin
   if new.conversation_id is distinct from old.conversation_id then
     if app.thread_family(new.conversation_id) is distinct from app.thread_family(old.conversation_id) then
@@ -314,3 +330,5 @@ begin
   return new;
 end $$;
 create trigger device_protect before update on devices for each row execute function app.device_protect();
+
+grant execute on all functions in schema app to authenticated, service_role;

@@ -422,3 +422,4 @@ begin
 end $$;
 
 grant execute on all functions in schema public to authenticated, service_role;
+grant execute on all functions in schema app to authenticated, service_role;

@@ -27,7 +27,8 @@ export function splitTop(text: string, sep = ','): string[] {
       cur += ch;
       continue;
     }
-    if (ch === '"') quoted = true;
+    // A quote opens a quoted value only where a value starts; elsewhere it is a character.
+    if (ch === '"' && (cur === '' || '.(,'.includes(cur[cur.length - 1]))) quoted = true;
     else if (ch === '(') depth++;
     else if (ch === ')') depth--;
     if (ch === sep && depth === 0) { out.push(cur); cur = ''; continue; }

@@ -1,0 +1,168 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import type { SupabaseClient } from '@supabase/supabase-js';
+import { ids, startBackend, type Backend } from './harness.ts';
+
+let b: Backend;
+let owner: SupabaseClient;
+let member: SupabaseClient;
+before(async () => {
+  b = await startBackend('vell_test_rest');
+  owner = await b.signIn('owner');
+  member = await b.signIn('member');
+});
+after(async () => { await b?.stop(); });
+
+const idsOf = (rows: { id: string }[] | null) => (rows ?? []).map((r) => r.id);
+
+describe('the page\'s reads', () => {
+  test('threads of a space, latest first with nulls last', async () => {
+    const { data, error } = await owner.from('conversations').select('*').eq('family_id', ids.space)
+      .order('last_message_at', { ascending: false, nullsFirst: false });
+    assert.equal(error, null);
+    assert.deepEqual(idsOf(data), [ids.website, ids.memberDirect, ids.adaDirect, ids.projects, ids.home]);
+    assert.match(data![0].last_message_at, /^2026-12-05T10:00:00\+00:00$/);
+  });
+
+  test('a thread\'s messages newest first with a limit, and older than a time', async () => {
+    const { data } = await owner.from('messages').select('*').eq('conversation_id', ids.home)
+      .order('created_at', { ascending: false }).limit(3);
+    assert.deepEqual(data!.map((m) => m.body), ['The deck', 'Draft answer for Mia: the plan is ready.', 'The week plan']);
+    const older = await owner.from('messages').select('id').eq('conversation_id', ids.home)
+      .lt('created_at', '2026-12-01T09:02:00+00:00').order('created_at', { ascending: false }).limit(20);
+    assert.equal(older.data!.length, 2);
+    const from = await owner.from('messages').select('id').eq('conversation_id', ids.home)
+      .gte('created_at', '2026-12-01T09:09:00Z').order('created_at', { ascending: true }).limit(200);
+    assert.equal(from.data!.length, 2);
+  });
+
+  test('many-to-one embed gives an object or null', async () => {
+    const svc = b.admin();
+    const grant = await svc.from('agent_grants').insert({ agent_id: ids.ada, kind: 'connector', target: 'notion', mode: 'use' })
+      .select('id').single();
+    await svc.from('agent_access_log').insert([{ agent_id: ids.ada, target: 'notion', grant_id: grant.data!.id },
+      { agent_id: ids.ada, target: 'web' }]);
+    const { data, error } = await owner.from('agent_access_log').select('target,agent_grants(kind,mode)')
+      .eq('agent_id', ids.ada).order('target');
+    assert.equal(error, null);
+    assert.deepEqual(data, [{ target: 'notion', agent_grants: { kind: 'connector', mode: 'use' } },
+      { target: 'web', agent_grants: null }]);
+  });
+
+  test('the !inner feed query keeps tagged messages and pages with its cursor', async () => {
+    const page = (cursor?: { at: string; id: string }) => {
+      let q = owner.from('messages').select('*,message_tags!inner(tag_id)').eq('message_tags.tag_id', ids.invoices);
+      if (cursor) q = q.or(`created_at.lt."${cursor.at}",and(created_at.eq."${cursor.at}",id.lt.${cursor.id})`);
+      return q.order('created_at', { ascending: false }).order('id', { ascending: false }).limit(2);
+    };
+    const first = await page();
+    assert.equal(first.error, null);
+    assert.equal(first.data!.length, 2);
+    assert.deepEqual(first.data![0].message_tags, [{ tag_id: ids.invoices }]);
+    const last = first.data!.at(-1)!;
+    const second = await page({ at: last.created_at, id: last.id });
+    assert.equal(second.error, null);
+    assert.equal(second.data!.length, 2);
+    assert.ok(second.data!.every((m) => m.created_at < last.created_at));
+  });
+
+  test('quoted in, ilike with spaces, is and not.is', async () => {
+    const quoted = await owner.from('tags').select('slug').in('slug', ['invoices', 'a,b', 'x"y']);
+    assert.deepEqual(quoted.data, [{ slug: 'invoices' }]);
+    const like = await owner.from('messages').select('id').in('conversation_id', [ids.projects, ids.home])
+      .or('body.ilike.%with spaces%,transcript.ilike.%with spaces%').order('created_at', { ascending: false }).limit(100);
+    assert.equal(like.data!.length, 1);
+    const voice = await owner.from('messages').select('id').eq('conversation_id', ids.home).not('transcript', 'is', null);
+    assert.equal(voice.data!.length, 1);
+    const revoked = await owner.from('agent_grants').select('*').is('revoked_at', null).order('created_at', { ascending: false });
+    assert.equal(revoked.error, null);
+  });
+
+  test('single answers one object, else PGRST116; maybeSingle answers null', async () => {
+    const one = await owner.from('families').select('id,name').eq('id', ids.space).single();
+    assert.equal(one.data!.name, 'Maison Test');
+    const none = await owner.from('families').select('id').eq('id', ids.elsewhere).single();
+    assert.equal(none.error?.code, 'PGRST116');
+    const two = await owner.from('tags').select('id').eq('family_id', ids.space).single();
+    assert.equal(two.error?.code, 'PGRST116');
+    const maybe = await owner.from('accounts').select('style').eq('id', ids.owner).maybeSingle();
+    assert.deepEqual(maybe.data, { style: null });
+  });
+
+  test('count and range', async () => {
+    const { count, data } = await owner.from('messages').select('id', { count: 'exact' }).eq('conversation_id', ids.home).range(0, 1);
+    assert.equal(count, 11);
+    assert.equal(data!.length, 2);
+  });
+});
+
+describe('the page\'s writes', () => {
+  test('array insert with columns makes missing keys null, upsert merges or ignores', async () => {
+    const { data: thread } = await owner.from('conversations')
+      .insert({ family_id: ids.space, kind: 'group', title: 'Trip', created_by: ids.owner }).select().single();
+    assert.equal(thread!.title, 'Trip');
+    const rows = [{ conversation_id: thread!.id, member_kind: 'agent', member_id: ids.ada, answer_order: 1 },
+      { conversation_id: thread!.id, member_kind: 'agent', member_id: ids.bruno }];
+    assert.equal((await owner.from('conversation_members').insert(rows)).error, null);
+    const members = await owner.from('conversation_members').select('member_id,answer_order,member_kind')
+      .eq('conversation_id', thread!.id).eq('member_kind', 'agent').order('answer_order', { ascending: true, nullsFirst: false });
+    assert.deepEqual(members.data!.map((m) => m.answer_order), [1, null]);
+    const merged = await owner.from('conversation_members').upsert(
+      [{ conversation_id: thread!.id, member_kind: 'agent', member_id: ids.bruno, answer_order: 2 }],
+      { onConflict: 'conversation_id,member_kind,member_id' });
+    assert.equal(merged.error, null);
+    const ignored = await owner.from('conversation_members').upsert(
+      [{ conversation_id: thread!.id, member_kind: 'agent', member_id: ids.bruno, answer_order: 9 }],
+      { onConflict: 'conversation_id,member_kind,member_id', ignoreDuplicates: true });
+    assert.equal(ignored.error, null);
+    const bruno = await owner.from('conversation_members').select('answer_order').eq('conversation_id', thread!.id)
+      .eq('member_id', ids.bruno).single();
+    assert.equal(bruno.data!.answer_order, 2);
+  });
+
+  test('a text message: read back, dispatched to the thread\'s agent, thread time follows', async () => {
+    const { data, error } = await owner.from('messages')
+      .insert({ conversation_id: ids.adaDirect, sender_kind: 'human', sender_id: ids.owner, kind: 'text', body: 'Ada, are you there?' })
+      .select().single();
+    assert.equal(error, null);
+    assert.equal(data!.dispatch_status, 'pending');
+    const jobs = await owner.from('runner_jobs').select('agent_id,status').eq('message_id', data!.id);
+    assert.deepEqual(jobs.data, [{ agent_id: ids.ada, status: 'pending' }]);
+    const thread = await owner.from('conversations').select('last_message_at').eq('id', ids.adaDirect).single();
+    assert.equal(thread.data!.last_message_at, data!.created_at);
+  });
+
+  test('a move records message_moves; update returns the changed row; delete by id', async () => {
+    const moved = await owner.from('messages').update({ conversation_id: ids.projects }).eq('id', ids.welcome).select('id,conversation_id');
+    assert.deepEqual(moved.data, [{ id: ids.welcome, conversation_id: ids.projects }]);
+    const moves = await owner.from('message_moves').select('message_id,from_conversation_id,moved_at')
+      .eq('to_conversation_id', ids.projects).in('message_id', [ids.welcome]).order('moved_at', { ascending: false });
+    assert.equal(moves.data![0].from_conversation_id, ids.home);
+    const gone = await owner.from('messages').delete().eq('id', ids.welcome);
+    assert.equal(gone.error, null);
+    assert.equal((await owner.from('messages').select('id').eq('id', ids.welcome)).data!.length, 0);
+  });
+
+  test('an unknown column in a body is PGRST204, in a select 42703, an unknown table PGRST205', async () => {
+    const insert = await owner.from('messages').insert({ conversation_id: ids.home, sender_kind: 'human', sender_id: ids.owner, nope: 1 });
+    assert.equal(insert.error?.code, 'PGRST204');
+    const select = await owner.from('tags').select('id, name, nope');
+    assert.equal(select.error?.code, '42703');
+    const table = await owner.from('nope').select('*');
+    assert.equal(table.error?.code, 'PGRST205');
+    const rpc = await owner.rpc('nope', { p_x: 1 });
+    assert.equal(rpc.error?.code, 'PGRST202');
+  });
+
+  test('the per-member column update returns the row, or no row for a stranger', async () => {
+    const ok = await owner.from('family_members').update({ clearance: 'confidential' })
+      .eq('family_id', ids.space).eq('account_id', ids.member).select('account_id');
+    assert.deepEqual(ok.data, [{ account_id: ids.member }]);
+    const none = await owner.from('family_members').update({ clearance: 'confidential' })
+      .eq('family_id', ids.space).eq('account_id', ids.outsider).select('account_id');
+    assert.deepEqual(none.data, []);
+    const byMember = await member.from('family_members').update({ clearance: 'public' })
+      .eq('family_id', ids.space).eq('account_id', ids.member).select('account_id');
+    assert.deepEqual(byMember.data, []);
+  });
+});
