@@ -45,16 +45,19 @@ begin
   return query select * from app.answering_agents(p_conversation_id, p_text, p_reply_to);
 end $$;
 
--- A message of someone else raises the count; one's own human messages do not.
+-- A message of someone else raises the count; one's own human messages do not. Only
+-- messages the person may read count.
 create function public.unread_counts()
 returns table (conversation_id uuid, unread integer)
-language sql stable security invoker set search_path = public, pg_temp as $$
+language sql stable security definer set search_path = public, pg_temp as $$
   select c.id, count(m.id)::integer
   from conversations c
   join messages m on m.conversation_id = c.id
   left join app.conversation_reads r on r.conversation_id = c.id and r.account_id = auth.uid()
-  where m.created_at > coalesce(r.read_at, '-infinity')
+  where app.can_see_thread(c.id)
+    and m.created_at > coalesce(r.read_at, '-infinity')
     and not (m.sender_kind = 'human' and (m.sender_id is null or m.sender_id = auth.uid()))
+    and app.can_read_message_row(m.conversation_id, m.card)
   group by c.id
 $$;
 
