@@ -19,6 +19,9 @@ void answer(WebKitURISchemeRequest* request, int status, std::string_view type, 
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     if (is_html(type)) soup_message_headers_append(headers, "Content-Security-Policy", page_policy);
     soup_message_headers_append(headers, "Cache-Control", "no-cache");
+    // The page loads its module scripts and style sheet with "crossorigin": the engine checks
+    // them as CORS requests even on the page's own origin.
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(app_origin).c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);

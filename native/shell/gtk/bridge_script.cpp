@@ -4,7 +4,7 @@ namespace shell::gtk {
 
 namespace {
 // Calls go to the native side as one message: {key, cmd, args} with the arguments as JSON
-// text, or {key, cmd, bytes, headers} for a raw byte body. The reply is {ok, value}.
+// text, or {key, cmd, bytes, headers} for a raw byte body (base64). The reply is {ok, value}.
 constexpr std::string_view script = R"JS((() => {
   "use strict";
   if (window.__VELL_SHELL__ || window.top !== window || location.origin !== "vell-app://localhost") return;
@@ -17,11 +17,17 @@ constexpr std::string_view script = R"JS((() => {
 
   const asBytes = (body) =>
     body instanceof ArrayBuffer ? new Uint8Array(body) : new Uint8Array(body.buffer, body.byteOffset, body.byteLength);
+  // Typed arrays do not cross the channel as such; base64 text does, in one piece.
+  const toBase64 = (bytes) => {
+    let binary = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(binary);
+  };
 
   function invoke(cmd, args, options) {
     const message = { key, cmd: String(cmd) };
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
-      message.bytes = asBytes(args);
+      message.bytes = toBase64(asBytes(args));
       message.headers = JSON.stringify(Object.fromEntries(new Headers((options && options.headers) || {}).entries()));
     } else {
       message.args = JSON.stringify(args === undefined ? {} : args);

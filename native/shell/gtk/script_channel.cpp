@@ -32,15 +32,14 @@ bool same_key(const std::string& given, const std::string& key) {
     return difference == 0;
 }
 
+// Typed arrays reach this side as plain objects, so the script sends the bytes as base64.
 Result<RawBody> raw_body(JSCValue* message) {
-    JSCValue* bytes = jsc_value_object_get_property(message, "bytes");
     RawBody body;
-    if (jsc_value_is_typed_array(bytes)) {
-        gsize length = 0;
-        auto* data = static_cast<const uint8_t*>(jsc_value_typed_array_get_data(bytes, &length));
-        body.bytes.assign(data, data + length);
-    }
-    g_object_unref(bytes);
+    std::string encoded = text_property(message, "bytes");
+    gsize length = 0;
+    guchar* decoded = g_base64_decode(encoded.c_str(), &length);
+    if (decoded) body.bytes.assign(decoded, decoded + length);
+    g_free(decoded);
     Json headers = Json::parse(text_property(message, "headers"), nullptr, false);
     if (!headers.is_object()) return fail("the request headers are not an object");
     for (const auto& [name, value] : headers.items()) {

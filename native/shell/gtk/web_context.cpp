@@ -45,6 +45,8 @@ WebKitSettings* make_settings(const Context& context) {
                         context.config.package.product_name + "/" + context.config.package.version;
     webkit_settings_set_user_agent(settings, agent.c_str());
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    // For tracing a page while developing: its console on the standard output stream.
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, g_getenv("VELL_WEBVIEW_CONSOLE") != nullptr);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_media_stream(settings, TRUE);
     webkit_settings_set_enable_mediasource(settings, TRUE);

@@ -1,0 +1,218 @@
+// Real windows under Xvfb: an app page served from the embedded assets calls commands
+// through the script interface; a frame of another origin is refused.
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+#include <libsoup/soup.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "shell/app.h"
+#include "shell/headless/headless_app.h"
+
+namespace {
+
+using shell::Json;
+
+std::vector<uint8_t> compress(std::string_view text) {
+    std::vector<uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
+    std::size_t size = out.size();
+    BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
+                          reinterpret_cast<const uint8_t*>(text.data()), &size, out.data());
+    out.resize(size);
+    return out;
+}
+
+// The page's script is a file of its own: the app page's policy forbids inline script.
+const std::string page = R"(<!doctype html><html><head><script type="module" crossorigin src="/app.js"></script></head>
+<body><iframe id="foreign"></iframe></body></html>)";
+
+const std::string script = R"JS(
+const shell = window.__VELL_SHELL__;
+const report = (what, value) => shell.invoke("report", { what, value: value === undefined ? null : value });
+const failure = (promise) => promise.then((v) => ({ resolved: v }), (e) => ({ rejected: e }));
+(async () => {
+  await report("query", location.search);
+  await report("echo", await failure(shell.invoke("echo", { text: "it's \"quoted\" </script>" })));
+  await report("unknown", await failure(shell.invoke("Echo", {})));
+  await report("bytes", await failure(shell.invoke("bytes", new Uint8Array([1, 2, 3, 250]), { headers: { "X-Studio-File": "take.webm" } })));
+  await report("agent", navigator.userAgent);
+  await shell.listen("ping", (event) => report("event", event));
+  await report("listening", true);
+  window.addEventListener("message", (event) => report("foreign", event.data));
+  const frame = document.getElementById("foreign");
+  const foreign = new URLSearchParams(location.search).get("foreign");
+  frame.src = foreign;
+})();
+)JS";
+
+const std::string foreign_page = R"(<!doctype html><script>
+const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vell;
+const tell = (value) => parent.postMessage(value, "*");
+if (!channel) tell({ channel: false, shell: typeof window.__VELL_SHELL__ });
+else channel.postMessage({ key: "guessed", cmd: "echo", args: "{}" })
+  .then((answer) => tell({ channel: true, answer, shell: typeof window.__VELL_SHELL__ }), (error) => tell({ error: String(error) }));
+</script>)";
+
+// An external page tells through its title what it can reach.
+const std::string titled_page = R"(<!doctype html><script>
+const channel = !!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vell);
+document.title = JSON.stringify({ channel, shell: typeof window.__VELL_SHELL__ });
+</script>)";
+
+struct Assets {
+    std::vector<uint8_t> page_bytes = compress(page);
+    std::vector<uint8_t> script_bytes = compress(script);
+    std::vector<shell::AssetEntry> entries{{"/index.html", page_bytes, page.size()}, {"/app.js", script_bytes, script.size()}};
+    shell::EmbeddedAssets assets{entries, {}};
+};
+
+// A server of another origin on the loopback interface.
+struct ForeignServer {
+    SoupServer* server = soup_server_new(nullptr, nullptr);
+    std::string url;
+    ForeignServer() {
+        soup_server_add_handler(
+            server, nullptr,
+            [](SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer) {
+                const std::string& body = std::string_view(path) == "/titled" ? titled_page : foreign_page;
+                soup_server_message_set_status(message, 200, nullptr);
+                soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, body.data(), body.size());
+            },
+            nullptr, nullptr);
+        soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
+        GSList* uris = soup_server_get_uris(server);
+        char* text = g_uri_to_string(static_cast<GUri*>(uris->data));
+        url = text;
+        g_free(text);
+        g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    }
+    ~ForeignServer() { g_object_unref(server); }
+};
+
+struct Home {
+    std::filesystem::path root = std::filesystem::temp_directory_path() / ("vell-gtk-test-" + std::to_string(::getpid()));
+    Home() {
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    }
+    ~Home() { std::filesystem::remove_all(root); }
+};
+
+TEST(AppWindow, ThePageCallsCommandsAndAForeignFrameIsRefused) {
+    Home home;
+    Assets assets;
+    ForeignServer foreign;
+    std::map<std::string, Json> reports;
+    shell::Context context = shell::testing::test_context();
+    context.assets = &assets.assets;
+
+    auto builder = shell::Builder::default_builder();
+    builder
+        .invoke_handler([&](shell::AppHandle& app, shell::Invoke& call) {
+            if (call.command == "echo") {
+                call.responder.resolve(std::get<Json>(call.body).at("text"));
+                return true;
+            }
+            if (call.command == "bytes") {
+                const auto& raw = std::get<shell::RawBody>(call.body);
+                call.responder.resolve(Json{{"bytes", raw.bytes}, {"headers", raw.headers}});
+                return true;
+            }
+            if (call.command != "report") return false;
+            const Json& body = std::get<Json>(call.body);
+            reports[body.at("what")] = body.at("value");
+            call.responder.resolve(nullptr);
+            if (body.at("what") == "listening") app.emit_to(call.window_label, "ping", "</script><b>");
+            if (reports.contains("event") && reports.contains("foreign")) app.exit(0);
+            return true;
+        })
+        .setup([&](shell::AppHandle& app) -> shell::Unit {
+            shell::WindowConfig window = *app.window_template("main");
+            window.label = "vell-1";
+            window.url = "index.html?foreign=" + foreign.url + "frame";
+            TRY_VOID(app.build_window(window));
+            app.run_on_main_thread([] {});
+            g_timeout_add_seconds(8, [](gpointer app) { static_cast<shell::AppHandle*>(app)->exit(3); return G_SOURCE_REMOVE; }, &app);
+            return {};
+        });
+    auto app = builder.build(std::move(context));
+    ASSERT_TRUE(app) << app.error();
+    int code = app->run([](shell::AppHandle&, const shell::RunEvent&) {});
+    EXPECT_EQ(code, 0) << "the page did not finish in time; it reported " << Json(reports).dump();
+
+    EXPECT_EQ(reports["query"], "?foreign=" + foreign.url + "frame");
+    EXPECT_EQ(reports["echo"], Json({{"resolved", "it's \"quoted\" </script>"}}));
+    EXPECT_EQ(reports["unknown"], Json({{"rejected", "Command Echo not found"}}));
+    EXPECT_EQ(reports["bytes"], Json({{"resolved", {{"bytes", {1, 2, 3, 250}}, {"headers", {{"x-studio-file", "take.webm"}}}}}}));
+    std::string agent = reports["agent"].get<std::string>();
+    for (const char* word : {"Mac", "Windows", "Android", "iPhone"}) EXPECT_EQ(agent.find(word), std::string::npos) << agent;
+    EXPECT_EQ(reports["event"], Json({{"event", "ping"}, {"id", 1}, {"payload", "</script><b>"}}));
+    const Json& refused = reports["foreign"];
+    EXPECT_EQ(refused.value("shell", ""), "undefined") << refused;
+    if (refused.value("channel", false)) {
+        EXPECT_EQ(refused["answer"], Json({{"ok", false}, {"value", "Command echo not allowed by ACL"}}));
+    }
+    std::printf("the foreign frame saw: %s\n", refused.dump().c_str());
+}
+
+TEST(PageWindow, AnExternalPageGetsNoChannelAndReportsItsTitle) {
+    Home home;
+    Assets assets;
+    ForeignServer foreign;
+    std::vector<std::string> titles;
+    shell::Context context = shell::testing::test_context();
+    context.assets = &assets.assets;
+    auto builder = shell::Builder::default_builder();
+    builder.setup([&](shell::AppHandle& app) -> shell::Unit {
+        shell::WindowConfig page;
+        page.label = "page-127_0_0_1";
+        page.title = "127.0.0.1";
+        page.url = foreign.url + "titled";
+        page.inner_size = {560, 780};
+        page.on_document_title_changed = [&titles, &app](const std::string& title) {
+            titles.push_back(title);
+            app.exit(0);
+        };
+        TRY(shell::Window window, app.build_window(page));
+        EXPECT_EQ(*window.title(), "127.0.0.1");
+        g_timeout_add_seconds(8, [](gpointer app) { static_cast<shell::AppHandle*>(app)->exit(3); return G_SOURCE_REMOVE; }, &app);
+        return {};
+    });
+    auto app = builder.build(std::move(context));
+    ASSERT_TRUE(app) << app.error();
+    EXPECT_EQ(app->run([](shell::AppHandle&, const shell::RunEvent&) {}), 0);
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(Json::parse(titles.back()), Json({{"channel", false}, {"shell", "undefined"}}));
+}
+
+TEST(AppWindow, TheLastWindowClosingEndsTheLoopAfterExit) {
+    Home home;
+    Assets assets;
+    shell::Context context = shell::testing::test_context();
+    context.assets = &assets.assets;
+    std::vector<shell::RunEventKind> seen;
+    std::vector<std::string> windows_at_exit;
+    auto builder = shell::Builder::default_builder();
+    builder.setup([&](shell::AppHandle& app) -> shell::Unit {
+        shell::WindowConfig window = *app.window_template("main");
+        window.label = "vell-1";
+        TRY(shell::Window built, app.build_window(window));
+        EXPECT_FALSE(built.navigate("https://example.com/")) << "an app window stays on the app origin";
+        app.run_on_main_thread([&app] { (void)app.get_window("vell-1")->close(); });
+        return {};
+    });
+    auto app = builder.build(std::move(context));
+    ASSERT_TRUE(app) << app.error();
+    int code = app->run([&](shell::AppHandle& handle, const shell::RunEvent& event) {
+        seen.push_back(event.kind);
+        if (event.kind == shell::RunEventKind::Exit)
+            for (auto& window : handle.windows()) windows_at_exit.push_back(window.label());
+    });
+    EXPECT_EQ(code, 0);
+    using K = shell::RunEventKind;
+    EXPECT_EQ(seen, (std::vector<K>{K::Ready, K::ExitRequested, K::Exit}));
+    EXPECT_TRUE(windows_at_exit.empty());
+}
+
+}  // namespace
