@@ -1,0 +1,134 @@
+import { describe, expect, it, vi } from 'vitest';
+import { fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { useState } from 'react';
+import { ConfirmDialog } from './ConfirmDialog';
+import { FormNotice } from './form';
+import { Select } from './Select';
+import { SortableHead, Table, TableBody, TableHeader, TableRow } from './table';
+import { useTableSort } from './sort';
+import { Switch } from './Switch';
+
+function Dialog({ onConfirm, onError }: { onConfirm: () => Promise<void>; onError?: (e: unknown) => void }) {
+  const [open, setOpen] = useState(true);
+  return open ? (
+    <ConfirmDialog text="Delete it?" confirmLabel="Delete" cancelLabel="Cancel" onConfirm={onConfirm} onClose={() => setOpen(false)} onError={onError} />
+  ) : (
+    <p>closed</p>
+  );
+}
+
+describe('ConfirmDialog', () => {
+  it('closes once the confirm action has ended', async () => {
+    render(<Dialog onConfirm={async () => {}} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    expect(await screen.findByText('closed')).toBeTruthy();
+  });
+
+  it('stays open when the action fails, and hands the failure over', async () => {
+    const onError = vi.fn();
+    render(<Dialog onConfirm={() => Promise.reject(new Error('refused'))} onError={onError} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    await waitFor(() => expect(onError).toHaveBeenCalledWith(new Error('refused')));
+    expect(screen.getByRole('alertdialog')).toBeTruthy();
+    expect((screen.getByRole('button', { name: 'Delete' }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('never runs the action on cancel or on a press outside', () => {
+    const action = vi.fn(async () => {});
+    const { unmount } = render(<Dialog onConfirm={action} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    expect(screen.getByText('closed')).toBeTruthy();
+    unmount();
+    render(<Dialog onConfirm={action} />);
+    fireEvent.mouseDown(screen.getByRole('alertdialog').parentElement!);
+    expect(screen.getByText('closed')).toBeTruthy();
+    expect(action).not.toHaveBeenCalled();
+  });
+});
+
+describe('FormNotice', () => {
+  it('shows only the error when there are both', () => {
+    render(<FormNotice error="It failed." notice="Saved." />);
+    expect(screen.getByRole('alert').textContent).toBe('It failed.');
+    expect(screen.queryByRole('status')).toBeNull();
+  });
+
+  it('shows the notice as a status, or nothing', () => {
+    const { rerender, container } = render(<FormNotice notice="Saved." />);
+    expect(screen.getByRole('status').textContent).toBe('Saved.');
+    rerender(<FormNotice />);
+    expect(container.textContent).toBe('');
+  });
+});
+
+describe('Select', () => {
+  const options = [
+    { value: 'a', label: 'Alpha' },
+    { value: 'b', label: 'Beta', disabled: true },
+  ];
+
+  it('shows "—" when no option matches, and a chosen one ticked in its list', () => {
+    const onChange = vi.fn();
+    render(<Select label="Model" value="z" options={options} onChange={onChange} />);
+    const button = screen.getByRole('button', { name: 'Model' });
+    expect(button.textContent).toBe('—');
+    fireEvent.click(button);
+    fireEvent.click(screen.getByRole('option', { name: 'Beta' }));
+    expect(onChange).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('option', { name: 'Alpha' }));
+    expect(onChange).toHaveBeenCalledWith('a');
+    expect(screen.queryByRole('listbox')).toBeNull();
+  });
+
+  it('closes on Escape and on a press outside', () => {
+    render(<Select label="Model" value="a" options={options} onChange={() => {}} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Model' }));
+    expect(screen.getByRole('option', { name: 'Alpha' }).getAttribute('aria-selected')).toBe('true');
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(screen.queryByRole('listbox')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Model' }));
+    fireEvent.mouseDown(document.body);
+    expect(screen.queryByRole('listbox')).toBeNull();
+  });
+});
+
+function SortedTable() {
+  const { sort, toggle } = useTableSort('people', ['name']);
+  return (
+    <Table>
+      <TableHeader>
+        <TableRow>
+          <SortableHead column="name" sort={sort} onSort={toggle} label="Sort by Name">
+            Name
+          </SortableHead>
+        </TableRow>
+      </TableHeader>
+      <TableBody />
+    </Table>
+  );
+}
+
+describe('SortableHead', () => {
+  it('cycles aria-sort through ascending, descending and none', () => {
+    localStorage.clear();
+    render(<SortedTable />);
+    const head = screen.getByRole('columnheader');
+    const button = screen.getByRole('button', { name: 'Sort by Name' });
+    expect(head.getAttribute('aria-sort')).toBe('none');
+    fireEvent.click(button);
+    expect(head.getAttribute('aria-sort')).toBe('ascending');
+    fireEvent.click(button);
+    expect(head.getAttribute('aria-sort')).toBe('descending');
+    fireEvent.click(button);
+    expect(head.getAttribute('aria-sort')).toBe('none');
+  });
+});
+
+describe('Switch', () => {
+  it('is a labelled switch that reports the new state', () => {
+    const onChange = vi.fn();
+    render(<Switch label="Notifications" checked={false} onChange={onChange} />);
+    fireEvent.click(screen.getByRole('switch', { name: 'Notifications' }));
+    expect(onChange).toHaveBeenCalledWith(true);
+  });
+});
