@@ -334,16 +334,15 @@ begin
   return t;
 end $$;
 
-create function public.space_plan_use(p_family_id uuid)
-returns table (people integer, agents integer, invitations integer)
+-- One record each: the page reads these as objects.
+create function public.space_plan_use(p_family_id uuid, out people integer, out agents integer, out invitations integer)
 language plpgsql stable security definer set search_path = public, pg_temp as $$
 begin
   if not app.is_member(p_family_id) then raise exception 'not a member of this space' using errcode = '42501'; end if;
-  return query select
-    (select count(*)::integer from family_members where family_id = p_family_id),
-    (select count(*)::integer from agents where family_id = p_family_id and active),
-    (select count(*)::integer from family_invitations
-      where family_id = p_family_id and accepted_at is null and expires_at > now());
+  people := (select count(*)::integer from family_members m where m.family_id = p_family_id);
+  agents := (select count(*)::integer from public.agents a where a.family_id = p_family_id and a.active);
+  invitations := (select count(*)::integer from family_invitations i
+    where i.family_id = p_family_id and i.accepted_at is null and i.expires_at > now());
 end $$;
 
 create function app.agent_direct_threads(ag uuid) returns setof uuid language sql stable as $$
@@ -353,18 +352,17 @@ create function app.agent_direct_threads(ag uuid) returns setof uuid language sq
     and not exists (select 1 from conversation_members x where x.conversation_id = c.id and x.member_kind = 'agent' and x.member_id <> ag)
 $$;
 
-create function public.agent_footprint(p_agent_id uuid)
-returns table (direct_messages integer, watches integer, memories integer, publication_key text, kept_messages integer)
+create function public.agent_footprint(p_agent_id uuid, out direct_messages integer, out watches integer,
+                                       out memories integer, out publication_key text, out kept_messages integer)
 language plpgsql stable security definer set search_path = public, pg_temp as $$
 begin
   if not app.is_admin(app.agent_family(p_agent_id)) then raise exception 'no such agent' using errcode = '42501'; end if;
-  return query select
-    (select count(*)::integer from messages where conversation_id in (select app.agent_direct_threads(p_agent_id))),
-    (select count(*)::integer from agent_watches w where w.agent_id = p_agent_id and w.active),
-    (select count(*)::integer from agent_memories m where m.agent_id = p_agent_id and m.active),
-    (select a.publication_key from agents a where a.id = p_agent_id),
-    (select count(*)::integer from messages where sender_kind = 'agent' and sender_id = p_agent_id
-       and conversation_id not in (select app.agent_direct_threads(p_agent_id)));
+  direct_messages := (select count(*)::integer from messages m where m.conversation_id in (select app.agent_direct_threads(p_agent_id)));
+  watches := (select count(*)::integer from agent_watches w where w.agent_id = p_agent_id and w.active);
+  memories := (select count(*)::integer from agent_memories x where x.agent_id = p_agent_id and x.active);
+  publication_key := (select a.publication_key from agents a where a.id = p_agent_id);
+  kept_messages := (select count(*)::integer from messages m where m.sender_kind = 'agent' and m.sender_id = p_agent_id
+    and m.conversation_id not in (select app.agent_direct_threads(p_agent_id)));
 end $$;
 
 create function public.archive_agent(p_agent_id uuid) returns void
@@ -413,15 +411,13 @@ begin
     group by 1, 2;
 end $$;
 
-create function public.conversation_footprint(p_conversation_id uuid)
-returns table (messages integer, attachments integer)
+create function public.conversation_footprint(p_conversation_id uuid, out messages integer, out attachments integer)
 language plpgsql stable security definer set search_path = public, pg_temp as $$
 begin
   if not app.can_see_thread(p_conversation_id) then raise exception 'no such thread' using errcode = '42501'; end if;
-  return query select
-    (select count(*)::integer from messages m where m.conversation_id = p_conversation_id),
-    (select count(distinct a)::integer from messages m, unnest(m.attachment_ids) a
-      where m.conversation_id = p_conversation_id);
+  messages := (select count(*)::integer from public.messages m where m.conversation_id = p_conversation_id);
+  attachments := (select count(distinct a)::integer from public.messages m, unnest(m.attachment_ids) a
+    where m.conversation_id = p_conversation_id);
 end $$;
 
 grant execute on all functions in schema public to authenticated, service_role;
