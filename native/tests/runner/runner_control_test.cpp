@@ -2,7 +2,6 @@
 // through a "node" placed in the first search folder, $HOME/.local/bin.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "runner/node_search.h"
 #include "runner/runner_commands.h"
 #include "runner/stray_runner.h"
+#include "runner_process_lock.h"
 #include "temporary_home.h"
 
 namespace vell {
@@ -48,10 +48,8 @@ class RunnerControl : public testing::TemporaryHome {
 protected:
     void SetUp() override {
         TemporaryHome::SetUp();
-        // The process search sees every runner on the machine: these tests take turns.
-        lock_ = ::open("/tmp/vell-runner-process-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        ASSERT_GE(lock_, 0);
-        ASSERT_EQ(::flock(lock_, LOCK_EX), 0);
+        lock_.emplace();
+        ASSERT_TRUE(lock_->held());
         ASSERT_FALSE(real_node().empty()) << "node is needed for these tests";
         std::filesystem::create_directories(home() / ".local/bin");
         std::filesystem::create_symlink(real_node(), home() / ".local/bin/node");
@@ -64,7 +62,7 @@ protected:
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        if (lock_ >= 0) ::close(lock_);
+        lock_.reset();
         TemporaryHome::TearDown();
     }
 
@@ -90,7 +88,7 @@ protected:
     RunnerState state_;
     RunnerPlaces places_;
     std::vector<pid_t> strays_;
-    int lock_ = -1;
+    std::optional<testing::RunnerProcessLock> lock_;
 };
 
 TEST_F(RunnerControl, FreshDeviceStatus) {

@@ -1,0 +1,6 @@
+#!/usr/bin/env node
+// The Vell agent runner. The desktop program starts it as "register" and "run"; people type
+// "key" to store a model provider's key on this device.
+import { main } from './src/commands.mjs';
+
+process.exitCode = main(process.argv.slice(2));
