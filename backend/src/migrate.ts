@@ -37,6 +37,8 @@ export async function migrate(config: Config, options: MigrateOptions = {}): Pro
   if (!nameRule.test(database)) throw new Error(`not a database name: ${database}`);
   const admin = superuser(config, 'postgres');
   await admin.connect();
+  // Roles are shared by the whole cluster: migrations of several databases take turns.
+  await admin.query('select pg_advisory_lock(7412)');
   let created = false;
   try {
     if (options.fresh) {
@@ -51,8 +53,9 @@ export async function migrate(config: Config, options: MigrateOptions = {}): Pro
       [config.secrets.db_authenticator_password]);
     await admin.query('create role authenticator login noinherit').catch(() => {});
     await admin.query(pw.rows[0].sql);
-  } finally {
+  } catch (err) {
     await admin.end();
+    throw err;
   }
 
   const db = superuser(config, database);
@@ -83,6 +86,7 @@ export async function migrate(config: Config, options: MigrateOptions = {}): Pro
     await db.query("select pg_notify('vell_schema', 'reload')");
   } finally {
     await db.end();
+    await admin.end();
   }
   return applied;
 }

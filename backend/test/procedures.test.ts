@@ -91,7 +91,7 @@ describe('answers the page relies on', () => {
   test('an access request answered allows the agent and records the answer', async () => {
     await ok(owner.rpc('answer_access_request', { p_message_id: ids.accessCard, p_allow: true, p_scope: 'always' }));
     const card = await ok(owner.from('messages').select('card').eq('id', ids.accessCard).single());
-    assert.equal(card.card.answer, 'always');
+    assert.equal(card!.card.answer, 'always');
     const grants = await ok(owner.from('agent_grants').select('agent_id,kind,target').eq('kind', 'tag').eq('target', ids.invoices).is('revoked_at', null));
     assert.deepEqual(grants, [{ agent_id: ids.ada, kind: 'tag', target: ids.invoices }]);
     assert.ok((await member.rpc('answer_access_request', { p_message_id: ids.accessCard, p_allow: false })).error);
@@ -113,7 +113,7 @@ describe('answers the page relies on', () => {
     const newcomer = await b.signIn('new.comer@vell.test');
     assert.equal(await ok(newcomer.rpc('accept_family_invitation', { p_token: token })), ids.space);
     const home = await ok(newcomer.from('conversations').select('id').eq('id', ids.home));
-    assert.equal(home.length, 1);
+    assert.equal(home!.length, 1);
     assert.match((await newcomer.rpc('accept_family_invitation', { p_token: token })).error!.message, /already accepted/);
     assert.deepEqual(await ok(newcomer.rpc('accept_my_invitations')), []);
   });
