@@ -215,4 +215,61 @@ TEST(AppWindow, TheLastWindowClosingEndsTheLoopAfterExit) {
     EXPECT_TRUE(windows_at_exit.empty());
 }
 
+// The page's storage lives in the program's own data folder and outlasts the process's loop.
+const std::string storage_page = R"(<!doctype html><script type="module" src="/storage.js"></script>)";
+const std::string storage_script = R"JS(
+const before = localStorage.getItem("vell_device_id");
+localStorage.setItem("vell_device_id", "device-1");
+window.__VELL_SHELL__.invoke("stored", { before });
+)JS";
+
+std::optional<std::string> stored_before_run() {
+    auto page = compress(storage_page), script = compress(storage_script);
+    std::vector<shell::AssetEntry> entries{{"/index.html", page, storage_page.size()}, {"/storage.js", script, storage_script.size()}};
+    shell::EmbeddedAssets assets{entries, {}};
+    shell::Context context = shell::testing::test_context();
+    context.assets = &assets;
+    std::optional<std::string> before;
+    auto builder = shell::Builder::default_builder();
+    builder
+        .invoke_handler([&](shell::AppHandle& app, shell::Invoke& call) {
+            const Json& value = std::get<Json>(call.body).at("before");
+            before = value.is_string() ? value.get<std::string>() : "";
+            call.responder.resolve(nullptr);
+            app.exit(0);
+            return true;
+        })
+        .setup([](shell::AppHandle& app) -> shell::Unit {
+            shell::WindowConfig window = *app.window_template("main");
+            window.label = "vell-1";
+            TRY_VOID(app.build_window(window));
+            g_timeout_add_seconds(8, [](gpointer app) { static_cast<shell::AppHandle*>(app)->exit(3); return G_SOURCE_REMOVE; }, &app);
+            return {};
+        });
+    auto app = builder.build(std::move(context));
+    if (!app || app->run([](shell::AppHandle&, const shell::RunEvent&) {}) != 0) return std::nullopt;
+    return before;
+}
+
+// One run of the program as a process of its own (started by the test below): its page
+// must have found what the earlier run stored.
+TEST(AppWindow, DISABLED_StorageRun) {
+    const char* expected = std::getenv("VELL_EXPECT_STORED");
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(stored_before_run(), std::string(expected));
+}
+
+TEST(AppWindow, LocalStorageSurvivesARestartOfTheProcess) {
+    Home home;
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    auto run = [&self](const char* expected) {
+        setenv("VELL_EXPECT_STORED", expected, 1);
+        std::string command = "'" + self + "' --gtest_also_run_disabled_tests --gtest_filter=AppWindow.DISABLED_StorageRun > /dev/null";
+        return std::system(command.c_str());
+    };
+    EXPECT_EQ(run(""), 0) << "the first run finds nothing stored";
+    EXPECT_EQ(run("device-1"), 0) << "the second run finds what the first stored";
+    EXPECT_TRUE(std::filesystem::exists(home.root / "data" / "org.vell.test" / "webview"));
+}
+
 }  // namespace
