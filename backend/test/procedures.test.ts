@@ -124,4 +124,18 @@ describe('answers the page relies on', () => {
     await ok(lone.rpc('delete_my_account'));
     assert.ok((await lone.auth.getUser()).error);
   });
+
+  test('space birth: a new person makes a space, its first agent and its common thread', async () => {
+    const founder = await b.signIn('founder@vell.test');
+    const me = (await founder.auth.getUser()).data.user!.id;
+    const space = await ok(founder.from('families').insert({ owner_id: me, name: 'New Co' }).select('id').single());
+    const agent = await ok(founder.from('agents').insert({ family_id: space!.id, handle: 'nova', first_name: 'Nova', doctrine: 'Help.' }).select().single());
+    assert.equal(agent!.publication_key.length, 32);
+    const home = await ok(founder.from('conversations').insert({ family_id: space!.id, kind: 'group', title: null, created_by: me }).select().single());
+    await ok(founder.from('conversations').update({ home: true }).eq('id', home!.id).select('id'));
+    const members = await ok(founder.from('conversation_members').select('member_kind,member_id,automatic').eq('conversation_id', home!.id).order('member_kind'));
+    assert.deepEqual(members!.map((m) => [m.member_kind, m.member_id]), [['agent', agent!.id], ['human', me]]);
+    const spaces = await ok(founder.from('families').select('*').order('created_at'));
+    assert.deepEqual(spaces!.map((f) => f.name), ['New Co']);
+  });
 });

@@ -165,4 +165,13 @@ describe('the page\'s writes', () => {
       .eq('family_id', ids.space).eq('account_id', ids.member).select('account_id');
     assert.deepEqual(byMember.data, []);
   });
+
+  test('a preflight from the page\'s origin is allowed with the client\'s headers', async () => {
+    const r = await fetch(`${b.url}/rest/v1/messages`, { method: 'OPTIONS', headers: { Origin: 'vell-app://localhost',
+      'Access-Control-Request-Method': 'PATCH', 'Access-Control-Request-Headers': 'apikey, authorization, prefer, x-client-info' } });
+    assert.equal(r.status, 204);
+    assert.equal(r.headers.get('access-control-allow-origin'), '*');
+    assert.match(r.headers.get('access-control-allow-headers')!, /apikey/);
+    assert.match(r.headers.get('access-control-allow-methods')!, /PATCH/);
+  });
 });
