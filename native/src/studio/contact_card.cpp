@@ -38,8 +38,11 @@ shell::Unit open_vcard_with(const std::string& file_name, const std::string& car
     if (!is_vcard(card)) return shell::fail("not a vCard");
     std::filesystem::path folder = contact_folder();
     if (auto made = create_folders(folder); !made) return shell::fail(os_error_text(made.error()));
+    // The temporary folder is shared by every user of the machine: another user's folder or link
+    // in our folder's place, or a link in the card's place, must not receive or redirect the card.
+    if (auto claimed = claim_private_folder(folder); !claimed) return shell::fail(os_error_text(claimed.error()));
     std::filesystem::path file = folder / file_name;
-    if (auto written = write_device_file(file, card, WriteMode::replace); !written)
+    if (auto written = write_device_file(file, card, WriteMode::replace, Links::refuse); !written)
         return shell::fail(os_error_text(written.error().error_number));
     return opener(net::utf8_lossy(file.string()));
 }

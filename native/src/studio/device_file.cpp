@@ -1,6 +1,7 @@
 #include "studio/device_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,8 +10,9 @@
 namespace vell::studio {
 
 std::expected<void, WriteFailure> write_device_file(const std::filesystem::path& path, std::string_view bytes,
-                                                    WriteMode mode) {
+                                                    WriteMode mode, Links links) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == WriteMode::append ? O_APPEND : O_TRUNC);
+    if (links == Links::refuse) flags |= O_NOFOLLOW;
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return std::unexpected(WriteFailure{WriteFailure::open, errno});
     std::size_t written = 0;
@@ -32,6 +34,15 @@ std::expected<void, int> create_folders(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) return std::unexpected(error.value());
+    return {};
+}
+
+std::expected<void, int> claim_private_folder(const std::filesystem::path& folder) {
+    struct stat info;
+    if (::lstat(folder.c_str(), &info) != 0) return std::unexpected(errno);
+    if (!S_ISDIR(info.st_mode)) return std::unexpected(ENOTDIR);
+    if (info.st_uid != ::geteuid()) return std::unexpected(EACCES);
+    if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return std::unexpected(errno);
     return {};
 }
 

@@ -82,3 +82,18 @@ TEST(HttpClient, GivesUpOnAServerThatNeverAnswersAfterEightSeconds) {
 
 }  // namespace
 }  // namespace vell::net
+
+namespace vell::net {
+namespace {
+
+TEST(HttpClientSchemes, OnlyHttpAndHttpsAreSpoken) {
+    auto client = HttpClient::build(connector_timeout);
+    for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/", "gopher://127.0.0.1/"}) {
+        auto response = client->send({"GET", url, {}, std::nullopt});
+        ASSERT_FALSE(response) << url;
+        EXPECT_NE(response.error().find("not supported"), std::string::npos) << response.error();
+    }
+}
+
+}  // namespace
+}  // namespace vell::net

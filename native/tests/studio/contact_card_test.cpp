@@ -144,3 +144,31 @@ TEST_F(OpenVcard, OpensTheCardWithTheDefaultApplicationForVcards) {
 
 }  // namespace
 }  // namespace vell::studio
+
+namespace vell::studio {
+namespace {
+
+TEST_F(OpenVcard, NeverWritesThroughALinkAndKeepsTheFolderPrivate) {
+    std::filesystem::path victim = temporary.path() / "victim.txt";
+    std::ofstream(victim) << "precious";
+    std::filesystem::path folder = temporary.path() / "vell-contacts";
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    std::filesystem::create_symlink(victim, folder / "ann.vcf");
+    auto answer = open_vcard_with("ann.vcf", card, recorder);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "Too many levels of symbolic links (os error 40)");
+    EXPECT_EQ(read_file(victim), "precious");
+    EXPECT_TRUE(opened.empty());
+    auto mode = std::filesystem::status(folder).permissions();
+    EXPECT_EQ(mode & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
+
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(temporary.path() / "elsewhere");
+    std::filesystem::create_directory_symlink(temporary.path() / "elsewhere", folder);
+    EXPECT_EQ(open_vcard_with("ann.vcf", card, recorder).error(), "Not a directory (os error 20)");
+    EXPECT_FALSE(std::filesystem::exists(temporary.path() / "elsewhere/ann.vcf"));
+}
+
+}  // namespace
+}  // namespace vell::studio
