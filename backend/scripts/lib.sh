@@ -1,8 +1,15 @@
 # Shared by start, stop and run-tests: where things live and how to run as the database user.
 backend=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 data=${VELL_DATA_DIR:-$backend/.data}
-pgdata=$data/pg
-pglog=$data/pg-log
+mkdir -p "$data"
+pgdata=${VELL_PG_DATA:-$data/pg}
+pglog=$(dirname "$pgdata")/pg-log
+# When the work tree is not reachable by the postgres user (a home folder of mode 700), the
+# cluster lives in a folder of its own for this tree.
+if [ -z "${VELL_PG_DATA:-}" ] && [ "$(id -u)" -eq 0 ] && ! runuser -u postgres -- test -x "$data" 2>/dev/null; then
+  pgdata=/var/tmp/vell-pg-$(printf %s "$backend" | sha256sum | cut -c1-12)/pg
+  pglog=$(dirname "$pgdata")/pg-log
+fi
 pgbin=${PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)}
 settings=$backend/config/settings.json
 setting() { node -e "const s=require('$settings'); const v=process.env['VELL_'+'$1'.toUpperCase()] ?? s['$1']; process.stdout.write(String(v))"; }
@@ -13,7 +20,7 @@ tsx=$backend/node_modules/.bin/tsx
 
 # initdb refuses root; the cluster then belongs to the postgres user.
 as_db_user() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi
 }
 db_owned() {
   if [ "$(id -u)" -eq 0 ]; then chown postgres:postgres "$@"; fi
