@@ -40,7 +40,11 @@ export function readSettings() {
 export function writeSettings(document) {
   const folder = settingsDir();
   fs.mkdirSync(folder, { recursive: true, mode: 0o700 });
-  fs.chmodSync(folder, 0o700);
+  try {
+    fs.chmodSync(folder, 0o700);
+  } catch {
+    // a folder made by someone else: the file itself is private anyway
+  }
   const target = settingsPath();
   const temporary = `${target}.${process.pid}.tmp`;
   fs.rmSync(temporary, { force: true });

@@ -62,7 +62,8 @@ shell::Unit make_private_folder(const std::filesystem::path& folder) {
         errno = ENOTDIR;
         return failure();
     }
-    if ((info.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) return failure();
+    // Best effort for a folder made earlier by someone else: the file itself is private anyway.
+    if ((info.st_mode & 07777) != 0700) (void)::chmod(folder.c_str(), 0700);
     return {};
 }
 

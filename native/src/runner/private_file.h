@@ -8,8 +8,8 @@
 
 namespace vell {
 
-// Creates the folder and its missing parents with mode 0700 and gives the folder itself mode
-// 0700. Failure: the system error text.
+// Creates the folder and its missing parents with mode 0700 and, where this user may, gives the
+// folder itself mode 0700. Failure (the folder cannot be made): the system error text.
 shell::Unit make_private_folder(const std::filesystem::path& folder);
 
 // Writes `text` to a temporary file of mode 0600 beside `path`, flushes it to the disk and
