@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { Globe } from 'lucide-react';
 import { cn } from '../kit/cn';
-import { countryFromLanguages, countryName, countryOfNumber, nationalPart, PhoneCountries, phoneValue, type PhoneCountry } from './phone';
+import { countryFromLanguages, countryName, countryOfNumber, nationalPart, PhoneCountry, phoneValue, type PhoneCountry } from './phone';
 
 interface PhoneInputProps {
   value: string;
@@ -86,7 +86,7 @@ export function PhoneInput({ value, onChange, id, className, inputClassName, aut
       />
       {open ? (
         <ul role="listbox" aria-label="Country calling code" className="absolute left-0 top-full z-40 mt-1 max-h-72 w-64 overflow-auto rounded-lg border border-line bg-paper py-1 shadow-lg">
-          {PhoneCountries.map((option) => (
+          {PhoneCountry.map((option) => (
             <li
               key={option.code}
               role="option"

@@ -9,7 +9,7 @@ export interface PhoneCountry {
 }
 
 /** The countries the phone input offers, in this order. */
-export const PhoneCountries: readonly PhoneCountry[] = [
+export const PhoneCountry: readonly PhoneCountry[] = [
   { code: 'BE', name: 'Belgique', flag: '🇧🇪', dial: '32', minLocal: 9, maxLocal: 9, placeholder: '476 12 34 56' },
   { code: 'FR', name: 'France', flag: '🇫🇷', dial: '33', minLocal: 9, maxLocal: 9, placeholder: '6 12 34 56 78' },
   { code: 'NL', name: 'Pays-Bas', flag: '🇳🇱', dial: '31', minLocal: 9, maxLocal: 9, placeholder: '6 12 34 56 78' },
@@ -27,7 +27,7 @@ const REGION_OF_TAG = /^[A-Za-z]{2,3}(?:[-_][A-Za-z]{4})?[-_]([A-Za-z]{2})(?:$|[
 export function countryFromLanguages(tags: readonly string[]): PhoneCountry | null {
   for (const tag of tags) {
     const region = REGION_OF_TAG.exec(tag)?.[1]?.toUpperCase();
-    const country = PhoneCountries.find((c) => c.code === region);
+    const country = PhoneCountry.find((c) => c.code === region);
     if (country) return country;
   }
   return null;
@@ -37,7 +37,7 @@ export function countryFromLanguages(tags: readonly string[]): PhoneCountry | nu
 export function countryOfNumber(value: string): PhoneCountry | null {
   if (!value.startsWith('+')) return null;
   const digits = value.slice(1);
-  const byLength = [...PhoneCountries].sort((a, b) => b.dial.length - a.dial.length);
+  const byLength = [...PhoneCountry].sort((a, b) => b.dial.length - a.dial.length);
   return byLength.find((c) => digits.startsWith(c.dial)) ?? null;
 }
 

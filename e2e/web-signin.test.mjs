@@ -1,0 +1,159 @@
+// The web page's sign-in in headless Chromium against a local back end of its own: the page is
+// built for that back end, served from a plain static server, and signs in with the code that
+// the back end leaves in its outbox.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { createServer } from 'node:http';
+import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = resolve(fileURLToPath(import.meta.url), '../..');
+const { chromium } = createRequire(join(root, 'web/package.json'))('playwright-core');
+
+// A back end of its own (data folder and ports), so these tests never touch a developer's one.
+const gatewayPort = Number(process.env.VELL_WEB_E2E_GATEWAY_PORT ?? 54421);
+const backendUrl = `http://127.0.0.1:${gatewayPort}`;
+const backendEnv = {
+  ...process.env,
+  VELL_DATA_DIR: process.env.VELL_WEB_E2E_DATA_DIR ?? join(tmpdir(), 'vell-web-e2e'),
+  VELL_GATEWAY_PORT: String(gatewayPort),
+  VELL_DB_PORT: String(Number(process.env.VELL_WEB_E2E_DB_PORT ?? 54422)),
+  VELL_PUBLIC_URL: backendUrl,
+};
+const tsx = join(root, 'backend/node_modules/.bin/tsx');
+
+const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.woff2': 'font/woff2' };
+
+function serve(folder) {
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
+    let file = join(folder, path);
+    if (!file.startsWith(folder) || !existsSync(file) || path === '/') file = join(folder, 'index.html');
+    response.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' });
+    response.end(readFileSync(file));
+  });
+  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
+}
+
+describe('signing in on the web page', () => {
+  let keys;
+  let site;
+  let server;
+  let browser;
+  let built;
+
+  before(async () => {
+    execFileSync(join(root, 'backend/scripts/start'), { env: backendEnv, stdio: 'ignore' });
+    keys = JSON.parse(execFileSync(tsx, [join(root, 'backend/src/cli.ts'), 'keys'], { env: backendEnv, encoding: 'utf8' }));
+    built = mkdtempSync(join(tmpdir(), 'vell-web-build-'));
+    execFileSync('npx', ['vite', 'build', '--outDir', built, '--emptyOutDir', '--logLevel', 'error'], {
+      cwd: join(root, 'web'),
+      env: { ...process.env, VITE_VELL_BACKEND_URL: backendUrl, VITE_VELL_BACKEND_KEY: keys.anon },
+      stdio: 'ignore',
+    });
+    server = await serve(built);
+    site = `http://127.0.0.1:${server.address().port}/index.html`;
+    browser = await chromium.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true });
+  });
+
+  after(async () => {
+    await browser?.close();
+    server?.close();
+    if (built) rmSync(built, { recursive: true, force: true });
+    execFileSync(join(root, 'backend/scripts/stop'), { env: backendEnv, stdio: 'ignore' });
+  });
+
+  async function codeFor(address) {
+    const response = await fetch(`${backendUrl}/auth/v1/outbox?to=${encodeURIComponent(address)}`, {
+      headers: { apikey: keys.service, authorization: `Bearer ${keys.service}` },
+    });
+    assert.equal(response.status, 200);
+    const messages = await response.json();
+    assert.ok(messages.length > 0, `no message to ${address}`);
+    return messages[messages.length - 1].code;
+  }
+
+  test('by e-mail with the code from the outbox, and still signed in after a reload', async () => {
+    const context = await browser.newContext({ locale: 'en-US' });
+    const page = await context.newPage();
+    const address = `ann+${Date.now()}@example.com`;
+    await page.goto(site);
+    await page.getByRole('heading', { name: 'Sign in to Vell' }).waitFor();
+    await page.getByLabel('E-mail').fill(address);
+    await page.getByRole('button', { name: 'Get a code' }).click();
+    await page.getByText('Code sent.').waitFor();
+    await page.locator('#otp-code').fill(await codeFor(address));
+    await page.getByRole('button', { name: 'Sign in' }).click();
+    await page.getByTestId('signed-in-as').getByText(address).waitFor();
+    await page.reload();
+    await page.getByTestId('signed-in-as').getByText(address).waitFor();
+    assert.equal(await page.getByRole('heading', { name: 'Sign in to Vell' }).count(), 0);
+    await context.close();
+  });
+
+  test('a wrong code is shown as the back end words it, and the form stays', async () => {
+    const context = await browser.newContext({ locale: 'en-US' });
+    const page = await context.newPage();
+    const address = `bob+${Date.now()}@example.com`;
+    await page.goto(site);
+    await page.getByLabel('E-mail').fill(address);
+    await page.getByRole('button', { name: 'Get a code' }).click();
+    await page.getByText('Code sent.').waitFor();
+    const code = await codeFor(address);
+    await page.locator('#otp-code').fill(code === '000000' ? '111111' : '000000');
+    await page.getByRole('button', { name: 'Sign in' }).click();
+    const alert = page.getByRole('alert');
+    await alert.waitFor();
+    assert.ok((await alert.textContent()).length > 0);
+    assert.equal(await page.locator('#otp-code').count(), 1);
+    await context.close();
+  });
+
+  test('offers the phone only when the back end does', async () => {
+    const context = await browser.newContext({ locale: 'en-US' });
+    const page = await context.newPage();
+    await page.goto(site);
+    const tabs = page.getByRole('tab');
+    await tabs.first().waitFor();
+    assert.deepEqual(await tabs.allTextContents(), ['Phone', 'E-mail']);
+    assert.equal(await page.getByRole('tab', { name: 'E-mail' }).getAttribute('aria-selected'), 'true');
+    await context.close();
+
+    const without = await browser.newContext({ locale: 'en-US' });
+    const other = await without.newPage();
+    await other.route(`${backendUrl}/auth/v1/settings`, (route) =>
+      route.fulfill({ contentType: 'application/json', body: JSON.stringify({ external: { email: true, phone: false } }) }),
+    );
+    await other.goto(site);
+    await other.getByLabel('E-mail').waitFor();
+    await other.waitForTimeout(300);
+    assert.equal(await other.getByRole('tab').count(), 0);
+    await without.close();
+  });
+
+  for (const [locale, title] of [['fr-BE', 'Se connecter à Vell'], ['nl-NL', 'Aanmelden bij Vell']]) {
+    test(`speaks the browser's language: ${locale}`, async () => {
+      const context = await browser.newContext({ locale });
+      const page = await context.newPage();
+      await page.goto(site);
+      await page.getByRole('heading', { name: title }).waitFor();
+      await context.close();
+    });
+  }
+
+  test('shows the offline banner while the network is gone, and not once it is back', async () => {
+    const context = await browser.newContext({ locale: 'en-US' });
+    const page = await context.newPage();
+    await page.goto(site);
+    await page.getByRole('heading', { name: 'Sign in to Vell' }).waitFor();
+    await context.setOffline(true);
+    await page.getByRole('status').getByText('Offline · the threads kept on this device').waitFor();
+    await context.setOffline(false);
+    await page.getByText('Offline · the threads kept on this device').waitFor({ state: 'detached' });
+    await context.close();
+  });
+});
