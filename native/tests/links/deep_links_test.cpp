@@ -114,6 +114,14 @@ TEST_F(DeepLinks, ALinkInNoAcceptedFormChangesNothing) {
     }
 }
 
+TEST_F(DeepLinks, ALaunchArgumentThatIsNoUrlIsIgnored) {
+    start({"--automation", "not a link"});
+    EXPECT_EQ(vell::link_take(*links), std::nullopt);
+    EXPECT_TRUE(app_link_receivers().empty());
+    deliver("vell://tag/later");  // the listener is installed all the same
+    EXPECT_EQ(vell::link_take(*links), "vell://tag/later");
+}
+
 TEST_F(DeepLinks, TheLatestAcceptedLinkIsThePendingOne) {
     start({});
     deliver("vell://tag/first");
