@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { Globe } from 'lucide-react';
 import { cn } from '../kit/cn';
-import { countryFromLanguages, countryName, countryOfNumber, nationalPart, PhoneCountry, phoneValue, type PhoneCountry } from './phone';
+import { countryFromLanguages, countryName, countryOfNumber, nationalPart, PhoneCountry, phoneValue } from './phone';
 
 interface PhoneInputProps {
   value: string;
