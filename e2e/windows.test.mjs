@@ -164,6 +164,45 @@ describe('app windows', () => {
     });
   });
 
+  test('menu accelerators reach the focused page as "menu" events and leave the page its own keys', async () => {
+    const program = await launch();
+    try {
+      const session = await program.appWindow();
+      const desk = new Desk(program);
+      await session.executeAsync(async () => {
+        window.__menu = [];
+        window.__keys = [];
+        await window.__VELL_SHELL__.listen('menu', (event) => window.__menu.push(event.payload));
+        document.addEventListener('keydown', (event) => {
+          if (['Control', 'Shift', 'Alt', 'Meta'].includes(event.key)) return;
+          if (event.ctrlKey || event.key === 'Escape') window.__keys.push(`${event.ctrlKey ? 'ctrl+' : ''}${event.shiftKey ? 'shift+' : ''}${event.key}`);
+        });
+        const field = document.createElement('textarea');
+        field.id = 'e2e-field';
+        document.body.append(field);
+      });
+      await desk.focus(centred.x, centred.y);
+      await desk.keys('ctrl+comma', 'ctrl+shift+n', 'ctrl+shift+r');
+      assert.deepEqual(await waitFor(() => session.execute(() => window.__menu.length === 3 && window.__menu)),
+        ['settings', 'new-thread', 'record']);
+      await desk.keys('ctrl+shift+f', 'ctrl+1', 'ctrl+9', 'Escape');
+      assert.deepEqual(await waitFor(() => session.execute(() => window.__keys.length >= 4 && window.__keys.slice(-4))),
+        ['ctrl+shift+F', 'ctrl+1', 'ctrl+9', 'Escape']);
+      assert.equal(await session.execute(() => window.__menu.length), 3);
+
+      // Text editing keeps working in the page: typing, select all, cut and paste.
+      await session.execute(() => document.getElementById('e2e-field').focus());
+      desk.xdotool('type', '--delay', '50', 'hello');
+      await desk.keys('ctrl+a', 'ctrl+x');
+      assert.equal(await waitFor(() => session.execute(() => document.getElementById('e2e-field').value === '')), true);
+      await desk.keys('ctrl+v', 'ctrl+v');
+      assert.equal(await waitFor(() => session.execute(() => document.getElementById('e2e-field').value)), 'hellohello');
+      assert.equal((await appWindows(session)).length, 1);
+    } finally {
+      await program.stop();
+    }
+  });
+
   test('Quit from the menu keeps both windows, and the next start restores them in order with their threads',
     async () => {
       const fresh = temporaryHome();
