@@ -23,19 +23,7 @@ shell::Result<shell::Json> answer_of(TamoSession& session, const net::Request& r
     return net::parse_json(text);
 }
 
-}  // namespace
-
-std::vector<net::Header> tamo_auth_headers(const TamoSession& session) {
-    return {{"apikey", session.keys.anon_key}, {"Authorization", "Bearer " + session.token}};
-}
-
-shell::Result<TamoSession> tamo_sign_in() {
-    auto keys = load_tamo_keys();
-    if (!keys) return shell::fail("no Tamo keys on this device");
-    return tamo_sign_in_with(*keys);
-}
-
-shell::Result<TamoSession> tamo_sign_in_with(const TamoKeys& keys) {
+shell::Result<TamoSession> sign_in_with(const TamoKeys& keys) {
     TRY(net::HttpClient client, net::HttpClient::build(net::connector_timeout));
     shell::Json credentials = {{"email", keys.email}, {"password", keys.password}};
     net::Request request{"POST",
@@ -52,6 +40,18 @@ shell::Result<TamoSession> tamo_sign_in_with(const TamoKeys& keys) {
     auto token = answer->find("access_token");
     if (token == answer->end() || !token->is_string()) return shell::fail("no access token");
     return TamoSession{keys, token->get<std::string>(), std::move(client)};
+}
+
+}  // namespace
+
+std::vector<net::Header> tamo_auth_headers(const TamoSession& session) {
+    return {{"apikey", session.keys.anon_key}, {"Authorization", "Bearer " + session.token}};
+}
+
+shell::Result<TamoSession> tamo_sign_in() {
+    auto keys = load_tamo_keys();
+    if (!keys) return shell::fail("no Tamo keys on this device");
+    return sign_in_with(*keys);
 }
 
 shell::Result<shell::Json> tamo_rpc(TamoSession& session, const std::string& function,

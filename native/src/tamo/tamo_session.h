@@ -21,7 +21,6 @@ struct TamoSession {
 
 // A password sign-in with the device's keys.
 shell::Result<TamoSession> tamo_sign_in();
-shell::Result<TamoSession> tamo_sign_in_with(const TamoKeys& keys);
 
 // A call of a remote procedure; `schema` names the Content-Profile, none sends no such header.
 shell::Result<shell::Json> tamo_rpc(TamoSession& session, const std::string& function,
