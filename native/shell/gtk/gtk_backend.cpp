@@ -118,7 +118,12 @@ Unit GtkBackend::create_window(const WindowConfig& config) {
 }
 
 Result<GtkWindowRecord*> GtkBackend::open_window(const WindowConfig& config, bool automation) {
-    if (has_window(config.label)) return fail("a window with the label `" + config.label + "` already exists");
+    bool taken = false;
+    {
+        std::lock_guard lock(windows_mutex_);
+        taken = windows_.contains(config.label);
+    }
+    if (taken) return fail("a window with the label `" + config.label + "` already exists");
     if (!web_context_) return fail("windows can only be built while the event loop runs");
     auto owned = std::make_unique<GtkWindowRecord>();
     GtkWindowRecord& record = *owned;
@@ -184,14 +189,19 @@ void GtkBackend::forget(GtkWindowRecord* record) {
     post([gone = std::shared_ptr<GtkWindowRecord>(std::move(gone))] {});
 }
 
+// The windows of a WebDriver session are left out: they are not the program's.
 std::vector<std::string> GtkBackend::window_labels() const {
     std::lock_guard lock(windows_mutex_);
-    return order_;
+    std::vector<std::string> labels;
+    for (const std::string& label : order_)
+        if (!windows_.at(label)->automation) labels.push_back(label);
+    return labels;
 }
 
 bool GtkBackend::has_window(const std::string& label) const {
     std::lock_guard lock(windows_mutex_);
-    return windows_.contains(label);
+    auto found = windows_.find(label);
+    return found != windows_.end() && !found->second->automation;
 }
 
 Result<GtkWindowRecord*> GtkBackend::live(const std::string& label) const {

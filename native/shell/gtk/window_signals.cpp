@@ -4,8 +4,10 @@ namespace shell::gtk {
 
 namespace {
 
+// A WebDriver session's own window is the driver's, not the program's: the program hears
+// nothing of it, and it never keeps the program running.
 void report(GtkWindowRecord& record, WindowEventKind kind, bool focused = false) {
-    if (record.backend->ending() || !record.backend->sink().window_event) return;
+    if (record.automation || record.backend->ending() || !record.backend->sink().window_event) return;
     record.backend->sink().window_event(record.label, WindowEvent{kind, focused});
 }
 
@@ -40,14 +42,19 @@ void on_scale(GObject*, GParamSpec*, gpointer data) {
     report(*static_cast<GtkWindowRecord*>(data), WindowEventKind::ScaleFactorChanged);
 }
 
+// A WebDriver session closing its window, or a page closing itself, asks as the user would.
+void on_view_close(WebKitWebView*, gpointer data) {
+    gtk_window_close(GTK_WINDOW(static_cast<GtkWindowRecord*>(data)->window));
+}
+
 // The record is removed first, so the core sees the window gone when Destroyed arrives.
 void on_destroy(GtkWidget*, gpointer data) {
     auto& record = *static_cast<GtkWindowRecord*>(data);
     GtkBackend* backend = record.backend;
     std::string label = record.label;
-    bool ending = backend->ending();
+    bool quiet = backend->ending() || record.automation;
     backend->forget(&record);
-    if (!ending && backend->sink().window_event) backend->sink().window_event(label, WindowEvent{WindowEventKind::Destroyed});
+    if (!quiet && backend->sink().window_event) backend->sink().window_event(label, WindowEvent{WindowEventKind::Destroyed});
 }
 
 }  // namespace
@@ -60,6 +67,7 @@ void connect_window_signals(GtkWindowRecord& record) {
     g_signal_connect(record.window, "window-state-event", G_CALLBACK(on_state), &record);
     g_signal_connect(record.window, "notify::scale-factor", G_CALLBACK(on_scale), &record);
     g_signal_connect(record.window, "destroy", G_CALLBACK(on_destroy), &record);
+    g_signal_connect(record.view, "close", G_CALLBACK(on_view_close), &record);
 }
 
 }  // namespace shell::gtk
