@@ -261,7 +261,7 @@ export const en = {
   tamoOwner: "Worked by {owner}",
   tamoLastActivity: "Last activity {when}",
   tamoDetails: "Details",
-  tamoOrganisation: "Contact",
+  tamoOrganisation: "Organisation",
   tamoSegment: "Segment",
   tamoDealObject: "Deal",
   tamoSegmentMembers: "{n} contacts in it",
