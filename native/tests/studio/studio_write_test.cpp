@@ -193,3 +193,18 @@ TEST(StudioWriteHome, WithoutHomeTheFolderLiesUnderUserProfile) {
 
 }  // namespace
 }  // namespace vell::studio
+
+namespace vell::studio {
+namespace {
+
+TEST_F(StudioWrite, AFailedWriteGivesTheFilePathAndTheSystemText) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink("/dev/full", folder / "screen.webm");
+    auto answer = write("part", headers_for("2026-12-21T20-39-04", "screen.webm", "1"));
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), (folder / "screen.webm").string() + ": No space left on device (os error 28)");
+}
+
+}  // namespace
+}  // namespace vell::studio
