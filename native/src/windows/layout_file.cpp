@@ -1,6 +1,7 @@
 #include "windows/layout_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +43,9 @@ shell::Unit replace_file(const std::filesystem::path& path, const std::string& t
     temporary += "." + std::to_string(::getpid()) + ".tmp";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return os_failure("create " + temporary.string());
+    // The replacement keeps the permissions the file had, as a rewrite in place would.
+    struct stat previous {};
+    if (::stat(path.c_str(), &previous) == 0) (void)::fchmod(fd, previous.st_mode & 07777);
     // No fsync: saves happen on the event loop at every focus change, and a layout lost to a power
     // cut only costs the window positions.
     shell::Unit written = write_all(fd, text);

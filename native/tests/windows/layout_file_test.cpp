@@ -44,6 +44,15 @@ TEST_F(WindowsTest, ASaveThatCannotWriteLeavesThePreviousFileReadable) {
     EXPECT_EQ(stored(), before);
 }
 
+TEST_F(WindowsTest, ASaveKeepsTheFilesPermissions) {
+    save_layout(app(), Layout{});
+    std::filesystem::permissions(file(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    save_layout(app(), Layout{.open = {geometry("vell-1", 1, 2, 3, 4)}});
+    EXPECT_EQ(std::filesystem::status(file()).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(stored().open.size(), 1u);
+}
+
 TEST_F(WindowsTest, ReplacingReportsWhyItFailedAndLeavesNoTemporaryFile) {
     save_layout(app(), Layout{});
     const auto folder = file().parent_path();
