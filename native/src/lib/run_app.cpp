@@ -31,9 +31,9 @@ shell::Builder assemble_app(shell::Builder builder) {
     return builder;
 }
 
-shell::Result<int> run_app() {
-    shell::Builder builder = assemble_app(shell::Builder::default_builder());
+shell::Result<int> run_app() { return run_assembled(assemble_app(shell::Builder::default_builder())); }
 
+shell::Result<int> run_assembled(shell::Builder builder) {
     // Alive for the whole process: every window is served from this one table.
     auto hashes = generated::script_hashes();
     static const shell::EmbeddedAssets assets(generated::asset_table(),

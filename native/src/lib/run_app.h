@@ -24,4 +24,6 @@ void on_window_event(shell::Window& window, const shell::WindowEvent& event);
 namespace vell {
 // The builder with every plug-in, state and handler registered, in start-up order.
 shell::Builder assemble_app(shell::Builder builder);
+// Builds the context on the start-up thread, then the application, and runs its loop.
+shell::Result<int> run_assembled(shell::Builder builder);
 }  // namespace vell
