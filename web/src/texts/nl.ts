@@ -73,7 +73,7 @@ export const nl: Texts = {
   signInTitle: "Aanmelden bij Vell",
   email: "E-mail",
   phone: "Telefoon",
-  getCode: "Code ontvangen",
+  getCode: "Code aanvragen",
   codeSentPhone: "Code per sms verzonden naar {to}",
   otherNumber: "Een ander nummer gebruiken",
   otherEmail: "Een ander e-mailadres gebruiken",
