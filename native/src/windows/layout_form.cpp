@@ -82,6 +82,9 @@ private:
         return true;
     }
     bool open(Node::Kind kind) {
+        // The tree is freed recursively; a file nested deeper than any layout could need is
+        // refused rather than allowed to exhaust the stack.
+        if (open_.size() >= max_depth) return false;
         open_.push_back(place(Node{.kind = kind}));
         return true;
     }
@@ -90,6 +93,7 @@ private:
         return true;
     }
 
+    static constexpr std::size_t max_depth = 1000;
     // Only the innermost open container can grow, so pointers to the ones around it stay valid.
     std::vector<Node*> open_;
     std::string key_;

@@ -118,6 +118,7 @@ TEST(ParseLayout, AcceptedInputs) {
         {"unknown members skipped in root and entry",
          R"({"version": [1, {"open": 2}], "open": [{"label": "vell-1", "maximized": true, "z": "x"}], "extra": null, "extra": 1})",
          Layout{.open = {bare}}},
+        {"an unknown member nested a little", R"({"open": [], "x": [[[[[[[[{"a": [[]]}]]]]]]]]})", Layout{}},
         {"surrounding white space", " \t\r\n{\"open\": []}\n\n  \r\t", Layout{}},
         {"root array form", R"([[], null])", Layout{}},
         {"root array with entries in both forms",
@@ -172,6 +173,7 @@ TEST(ParseLayout, RefusedInputs) {
         {"byte-order mark", "\xEF\xBB\xBF{\"open\": []}"},
         {"number too large for 64 bits", R"({"open": [{"label": "vell-1", "x": 1e400}]})"},
         {"invalid UTF-8", "{\"open\": [{\"label\": \"vell-\xFF\"}]}"},
+        {"nested far too deep", "{\"open\": [], \"x\": " + std::string(2000000, '[') + std::string(2000000, ']') + "}"},
     };
     for (const auto& [name, text] : cases) {
         EXPECT_FALSE(parse_layout(text)) << name;
