@@ -16,7 +16,7 @@ let channelsAsked: Promise<SignInChannel[]> | null = null;
 
 async function askChannels(url: string, key: string): Promise<SignInChannel[]> {
   try {
-    const response = await fetch(`${url}/auth/v1/settings`, { headers: { apikey: key } });
+    const response = await fetch(`${url.replace(/\/+$/, '')}/auth/v1/settings`, { headers: { apikey: key } });
     if (!response.ok) return ['email'];
     const settings: unknown = await response.json();
     const external = (settings as { external?: { phone?: unknown } } | null)?.external;
