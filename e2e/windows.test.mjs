@@ -258,11 +258,9 @@ describe('app windows', () => {
         desk.xdotool('windowmove', '--sync', desk.windowAt(centred.x, centred.y), place.x, place.y);
         await desk.focus(place.x, place.y);
         await desk.closeWindow();
-        await waitForAppWindows(program.session, 0);
-        assert.deepEqual(await waitFor(() => {
-          const layout = readLayout(fresh);
-          return layout.open.length === 0 && layout;
-        }), { open: [], last: entry('vell-1', place) });
+        // With no other window open, closing the last app window ends the program.
+        assert.equal(await program.exited(), 0);
+        assert.deepEqual(readLayout(fresh), { open: [], last: entry('vell-1', place) });
       } finally {
         await program.stop();
       }
