@@ -77,11 +77,19 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// A failed attempt to leave the app origin keeps the app page, rather than an error page, in
+// the window.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError*, gpointer data) {
+    auto& record = *static_cast<GtkWindowRecord*>(data);
+    return record.app_page && !record.automation && uri && !is_app_url(uri);
+}
+
 }  // namespace
 
 void connect_navigation_policy(GtkWindowRecord& record) {
     g_signal_connect(record.view, "decide-policy", G_CALLBACK(on_decide_policy), &record);
     g_signal_connect(record.view, "create", G_CALLBACK(on_create), &record);
+    g_signal_connect(record.view, "load-failed", G_CALLBACK(on_load_failed), &record);
 }
 
 }  // namespace shell::gtk
