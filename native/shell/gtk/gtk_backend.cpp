@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 #include "../window_url.h"
 #include "bridge_script.h"
@@ -21,8 +22,6 @@ std::string fresh_key() {
 }
 
 std::string not_found(const std::string& label) { return "window `" + label + "` not found"; }
-
-bool on_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
 
 gboolean run_posted(gpointer task) {
     (*static_cast<std::function<void()>*>(task))();
@@ -65,6 +64,7 @@ GtkBackend::~GtkBackend() {
 int GtkBackend::run(const Context& context, BackendSink sink) {
     context_ = &context;
     sink_ = std::move(sink);
+    loop_thread_ = std::this_thread::get_id();
     if (!gtk_init_check(nullptr, nullptr)) {
         std::fprintf(stderr, "cannot open the display\n");
         return 1;
@@ -108,6 +108,8 @@ void GtkBackend::exit(int code) {
 }
 
 void GtkBackend::relaunch() { relaunch_process(); }
+
+bool GtkBackend::on_main_thread() const { return std::this_thread::get_id() == loop_thread_; }
 
 Unit GtkBackend::create_window(const WindowConfig& config) {
     std::string address = resolve_window_url(config.url);

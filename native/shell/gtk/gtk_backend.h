@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "../backend.h"
 
@@ -74,6 +75,7 @@ public:
     const Context& context() const { return *context_; }
     const std::string& bridge_key() const { return bridge_key_; }
     bool ending() const { return ending_; }
+    bool on_main_thread() const;  // the thread that runs the event loop
     void forget(GtkWindowRecord* record);  // the GtkWindow is being destroyed
     WebKitWebView* create_automation_view();
 
@@ -84,6 +86,7 @@ private:
     void end_loop();
 
     const Context* context_ = nullptr;
+    std::thread::id loop_thread_;
     BackendSink sink_;
     WebKitWebContext* web_context_ = nullptr;
     WebKitSettings* settings_ = nullptr;

@@ -71,15 +71,19 @@ void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, bool ok, c
     g_object_unref(reply_value);
 }
 
+// In-place answers go out at once; answers from the task run time travel to the loop first,
+// as the engine's objects belong to it.
 Responder reply_responder(GtkBackend& backend, WebKitScriptMessageReply* reply, JSCContext* context) {
     webkit_script_message_reply_ref(reply);
     g_object_ref(context);
-    return Responder([&backend, reply, context](bool ok, Json value) {
-        backend.post([reply, context, ok, value = std::move(value)] {
-            send_reply(reply, context, ok, value);
-            webkit_script_message_reply_unref(reply);
-            g_object_unref(context);
-        });
+    auto finish = [reply, context](bool ok, const Json& value) {
+        send_reply(reply, context, ok, value);
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    };
+    return Responder([&backend, finish](bool ok, Json value) {
+        if (backend.on_main_thread()) return finish(ok, value);
+        backend.post([finish, ok, value = std::move(value)] { finish(ok, value); });
     });
 }
 

@@ -114,9 +114,10 @@ TEST(AppWindow, ThePageCallsCommandsAndAForeignFrameIsRefused) {
                 call.responder.resolve(std::get<Json>(call.body).at("text"));
                 return true;
             }
-            if (call.command == "bytes") {
-                const auto& raw = std::get<shell::RawBody>(call.body);
-                call.responder.resolve(Json{{"bytes", raw.bytes}, {"headers", raw.headers}});
+            if (call.command == "bytes") {  // answered from the task run time, as file writes are
+                app.spawn_task([raw = std::get<shell::RawBody>(call.body), responder = call.responder] {
+                    responder.resolve(Json{{"bytes", raw.bytes}, {"headers", raw.headers}});
+                });
                 return true;
             }
             if (call.command != "report") return false;
