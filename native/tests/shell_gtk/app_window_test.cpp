@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "shell/app.h"
 #include "shell/headless/headless_app.h"
@@ -271,6 +272,68 @@ TEST(AppWindow, LocalStorageSurvivesARestartOfTheProcess) {
     EXPECT_EQ(run(""), 0) << "the first run finds nothing stored";
     EXPECT_EQ(run("device-1"), 0) << "the second run finds what the first stored";
     EXPECT_TRUE(std::filesystem::exists(home.root / "data" / "org.vell.test" / "webview"));
+}
+
+// The app page tries to take its window to another origin; the window keeps the app page.
+const std::string leaving_page = R"(<!doctype html><script type="module" src="/leave.js"></script>)";
+const std::string leaving_script = R"JS(
+const away = new URLSearchParams(location.search).get("away");
+window.__VELL_SHELL__.invoke("leaving", {}).then(() => { location.href = away; });
+)JS";
+
+// The desktop's handler for http addresses, for this test: it writes down what it was given.
+std::filesystem::path install_test_opener(const Home& home) {
+    std::filesystem::path applications = home.root / "data" / "applications";
+    std::filesystem::create_directories(applications);
+    std::filesystem::create_directories(home.root / "config");
+    std::filesystem::path opened = home.root / "opened.txt";
+    std::filesystem::path script = home.root / "opener.sh";
+    std::ofstream(script) << "#!/bin/sh\necho \"$1\" > '" << opened.string() << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    std::ofstream(applications / "vell-test-opener.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test opener\nExec=" << script.string()
+        << " %u\nMimeType=x-scheme-handler/http;\n";
+    std::ofstream(home.root / "config" / "mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/http=vell-test-opener.desktop\n";
+    return opened;
+}
+
+TEST(AppWindow, NeverLeavesTheAppOrigin) {
+    Home home;
+    std::filesystem::path opened = install_test_opener(home);
+    ForeignServer foreign;
+    auto page = compress(leaving_page), script = compress(leaving_script);
+    std::vector<shell::AssetEntry> entries{{"/index.html", page, leaving_page.size()}, {"/leave.js", script, leaving_script.size()}};
+    shell::EmbeddedAssets assets{entries, {}};
+    shell::Context context = shell::testing::test_context();
+    context.assets = &assets;
+    std::string url_after;
+    auto builder = shell::Builder::default_builder();
+    builder
+        .invoke_handler([&](shell::AppHandle& app, shell::Invoke& call) {
+            call.responder.resolve(nullptr);
+            g_timeout_add(1500, [](gpointer app) { static_cast<shell::AppHandle*>(app)->exit(0); return G_SOURCE_REMOVE; }, &app);
+            return true;
+        })
+        .setup([&](shell::AppHandle& app) -> shell::Unit {
+            shell::WindowConfig window = *app.window_template("main");
+            window.label = "vell-1";
+            window.url = "index.html?away=" + foreign.url + "away";
+            TRY_VOID(app.build_window(window));
+            g_timeout_add_seconds(8, [](gpointer app) { static_cast<shell::AppHandle*>(app)->exit(3); return G_SOURCE_REMOVE; }, &app);
+            return {};
+        });
+    auto app = builder.build(std::move(context));
+    ASSERT_TRUE(app) << app.error();
+    int code = app->run([&](shell::AppHandle& handle, const shell::RunEvent& event) {
+        if (event.kind == shell::RunEventKind::Exit) url_after = handle.get_window("vell-1")->url().value_or("");
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(url_after.starts_with("vell-app://localhost/index.html")) << url_after;
+    std::ifstream in(opened);
+    std::string handed;
+    std::getline(in, handed);
+    EXPECT_EQ(handed, foreign.url + "away") << "the address goes to the system's handler instead";
 }
 
 }  // namespace
