@@ -107,7 +107,7 @@ Answer call_bound(CommandCall& call, const std::vector<std::string_view>& keys, 
     std::tuple<std::optional<Held<P>>...> held;
     std::optional<std::string> error;
     std::size_t next_key = 0;
-    auto read_one = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) {
+    [[maybe_unused]] auto read_one = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) {
         using Param = std::tuple_element_t<N, std::tuple<P...>>;
         std::string_view key = is_data<Param> ? keys[next_key++] : std::string_view();
         auto value = read<Param>(call, key);
