@@ -1,0 +1,156 @@
+// Delivery of captured changes: ids arrive by LISTEN in commit order, are read in batches and
+// handed to every channel whose binding matches and whose subscriber may read the row, as
+// judged by PostgreSQL in the subscriber's role. One batch at a time, in order, so no table's
+// changes are ever reordered.
+import pg from 'pg';
+import type { Config } from '../config.ts';
+import { runAs } from '../db.ts';
+import { bindingMatches, type Change } from './bindings.ts';
+import { keysOf, loadCatalog, visibilityQuery, type Catalog } from './catalog.ts';
+import { canReceive, type Channel } from './channel.ts';
+
+const batchSize = 500;
+const keepChangesMs = 60_000;
+
+interface Delivery { channel: Channel; ids: number[]; old: 'full' | 'keys' }
+
+export class Hub {
+  readonly channels = new Set<Channel>();
+  catalog!: Catalog;
+  private listener?: pg.Client;
+  private pending: number[] = [];
+  private draining?: Promise<void>;
+  private stopped = false;
+  private sweep?: NodeJS.Timeout;
+
+  constructor(private readonly config: Config, private readonly pool: pg.Pool) {}
+
+  async start(): Promise<void> {
+    this.catalog = await loadCatalog(this.pool);
+    await this.listen();
+    this.sweep = setInterval(() => {
+      runAs(this.pool, 'service_role', {}, (db) =>
+        db.query(`delete from realtime.changes where created_at < now() - interval '${keepChangesMs / 1000} seconds'`))
+        .catch((err) => console.error('realtime sweep:', err.message));
+    }, keepChangesMs);
+    this.sweep.unref();
+  }
+
+  async stop(): Promise<void> {
+    this.stopped = true;
+    clearInterval(this.sweep);
+    await this.draining;
+    await this.listener?.end().catch(() => {});
+  }
+
+  private async listen(): Promise<void> {
+    const client = new pg.Client({
+      host: this.config.db_host, port: this.config.db_port, database: this.config.db_name,
+      user: 'authenticator', password: this.config.secrets.db_authenticator_password,
+      application_name: 'vell-realtime',
+    });
+    client.on('notification', (n) => {
+      if (n.channel === 'vell_schema') {
+        loadCatalog(this.pool).then((c) => { this.catalog = c; }, (err) => console.error('realtime catalog:', err.message));
+        return;
+      }
+      const id = Number(n.payload);
+      if (Number.isSafeInteger(id)) this.enqueue(id);
+    });
+    // A lost listener comes back; changes committed meanwhile are not announced again.
+    client.on('error', (err) => {
+      console.error('realtime listener:', err.message);
+      client.end().catch(() => {});
+      if (!this.stopped) setTimeout(() => this.listen().catch(() => {}), 1000).unref();
+    });
+    await client.connect();
+    await client.query('listen vell_realtime');
+    await client.query('listen vell_schema');
+    this.listener = client;
+  }
+
+  private enqueue(id: number): void {
+    this.pending.push(id);
+    if (!this.draining) this.draining = this.drain().finally(() => { this.draining = undefined; });
+  }
+
+  private async drain(): Promise<void> {
+    while (this.pending.length) {
+      const ids = this.pending.splice(0, batchSize);
+      try {
+        const changes = await this.read(ids);
+        await this.deliver(changes);
+      } catch (err) {
+        console.error('realtime delivery:', (err as Error).message);
+      }
+    }
+  }
+
+  private async read(ids: number[]): Promise<Change[]> {
+    const rows = await runAs(this.pool, 'service_role', {}, (db) =>
+      db.query(`select id, table_name, type, record, old_record, commit_timestamp from realtime.changes where id = any($1)`, [ids]));
+    const byId = new Map(rows.rows.map((r) => [Number(r.id), r]));
+    return ids.flatMap((id) => {
+      const r = byId.get(id);
+      return r ? [{ id, table: r.table_name, type: r.type, record: r.record, old: r.old_record, commitTimestamp: r.commit_timestamp }] : [];
+    });
+  }
+
+  // Per channel and table one query judges all rows of the batch; frames then go out in the
+  // batch's order.
+  private async deliver(changes: Change[]): Promise<void> {
+    const perChange: Delivery[][] = changes.map(() => []);
+    const work: Promise<void>[] = [];
+    for (const channel of this.channels) {
+      if (!canReceive(channel)) continue;
+      const byTable = new Map<string, { index: number; ids: number[] }[]>();
+      changes.forEach((c, index) => {
+        const ids = channel.bindings.filter((b) => bindingMatches(b, c)).map((b) => b.id);
+        if (!ids.length) return;
+        const list = byTable.get(c.table) ?? [];
+        list.push({ index, ids });
+        byTable.set(c.table, list);
+      });
+      for (const [table, hits] of byTable) work.push(this.judge(channel, table, hits, changes, perChange));
+    }
+    await Promise.all(work);
+    changes.forEach((c, i) => {
+      for (const d of perChange[i]) d.channel.send(this.frameOf(d, c));
+    });
+  }
+
+  private async judge(channel: Channel, table: string, hits: { index: number; ids: number[] }[],
+    changes: Change[], perChange: Delivery[][]): Promise<void> {
+    // Each hit asks about its new row (inserts, updates) and its old row (updates, deletes).
+    const rows: unknown[] = [];
+    const slots = hits.map((h) => {
+      const c = changes[h.index];
+      const slot = { fresh: -1, old: -1 };
+      if (c.record) { slot.fresh = rows.length; rows.push(c.record); }
+      if (c.old) { slot.old = rows.length; rows.push(c.old); }
+      return slot;
+    });
+    const { role, claims } = channel.subscriber;
+    const answer = await runAs(this.pool, role, claims, (db) =>
+      db.query<{ ord: number; ok: boolean }>(visibilityQuery(this.catalog, table, role), [JSON.stringify(rows)]));
+    const ok = new Map(answer.rows.map((r) => [r.ord - 1, r.ok]));
+    hits.forEach((h, i) => {
+      const c = changes[h.index];
+      const s = slots[i];
+      const oldVisible = s.old >= 0 && ok.get(s.old) === true;
+      const visible = c.type === 'DELETE' ? oldVisible : ok.get(s.fresh) === true;
+      if (visible) perChange[h.index].push({ channel, ids: h.ids, old: oldVisible && c.type === 'UPDATE' ? 'full' : 'keys' });
+    });
+  }
+
+  private frameOf(d: Delivery, c: Change) {
+    const data: Record<string, unknown> = {
+      schema: 'public', table: c.table, commit_timestamp: c.commitTimestamp, type: c.type,
+      columns: this.catalog.tables.get(c.table) ?? [], errors: null,
+    };
+    if (c.record) data.record = c.record;
+    // Deletes carry only the key; an update shows the old row whole only to who could read it.
+    if (c.old) data.old_record = d.old === 'full' ? c.old : keysOf(this.catalog, c.table, c.old);
+    return { joinRef: null, ref: null, topic: d.channel.topic, event: 'postgres_changes', payload: { ids: d.ids, data } };
+  }
+}

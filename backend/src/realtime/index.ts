@@ -1,0 +1,56 @@
+// The realtime service: row changes over WebSocket at /realtime/v1/websocket, and, for tests
+// with the service key, faults at /realtime/v1/faults (drop every socket, hold back join replies).
+import type { IncomingMessage, ServerResponse } from 'node:http';
+import type { Duplex } from 'node:stream';
+import { WebSocketServer } from 'ws';
+import { callerOf, HttpError, readJson, sendJson, type Context } from '../http.ts';
+import { verifyJwt } from '../jwt.ts';
+import type { Module } from '../module.ts';
+import { Hub } from './hub.ts';
+import { Session, type Faults } from './session.ts';
+
+let hub: Hub | undefined;
+const wss = new WebSocketServer({ noServer: true });
+const faults: Faults = { suppressJoinReplies: false };
+
+function refuse(socket: Duplex, status: number, text: string): void {
+  socket.end(`HTTP/1.1 ${status} ${text}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
+}
+
+const realtime: Module = {
+  prefix: '/realtime/v1',
+
+  async start(ctx: Context) {
+    hub = new Hub(ctx.config, ctx.pool);
+    await hub.start();
+  },
+
+  async stop() {
+    for (const ws of wss.clients) ws.terminate();
+    await hub?.stop();
+  },
+
+  upgrade(req: IncomingMessage, socket: Duplex, head: Buffer, url: URL, ctx: Context) {
+    if (url.pathname !== '/realtime/v1/websocket' || !hub) return refuse(socket, 404, 'Not Found');
+    const apikey = url.searchParams.get('apikey') ?? '';
+    if (!verifyJwt(apikey, ctx.config.secrets.jwt_secret).ok) return refuse(socket, 401, 'Unauthorized');
+    if ((url.searchParams.get('vsn') ?? '1.0.0') !== '2.0.0') return refuse(socket, 400, 'Bad Request');
+    wss.handleUpgrade(req, socket, head, (ws) => new Session(ws, hub!, ctx.config.secrets.jwt_secret, apikey, faults));
+  },
+
+  async handle(req: IncomingMessage, res: ServerResponse, url: URL, ctx: Context) {
+    if (url.pathname !== '/realtime/v1/faults' || req.method !== 'POST') {
+      throw new HttpError(404, { message: 'no route matched with those values' });
+    }
+    if (callerOf(ctx, req, url).role !== 'service_role') throw new HttpError(403, { message: 'the service key is needed' });
+    const body = ((await readJson(req)) ?? {}) as { suppress_join_replies?: unknown; drop_sockets?: unknown };
+    if (typeof body.suppress_join_replies === 'boolean') faults.suppressJoinReplies = body.suppress_join_replies;
+    let dropped = 0;
+    if (body.drop_sockets === true) {
+      for (const ws of wss.clients) { ws.terminate(); dropped++; }
+    }
+    sendJson(res, 200, { suppress_join_replies: faults.suppressJoinReplies, dropped });
+  },
+};
+
+export default realtime;

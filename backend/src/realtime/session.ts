@@ -1,0 +1,97 @@
+// One WebSocket connection: heartbeats, joins and leaves of channels, token updates.
+import type WebSocket from 'ws';
+import { isRole } from '../db.ts';
+import { verifyJwt } from '../jwt.ts';
+import { parseBindings } from './bindings.ts';
+import type { Channel, Subscriber } from './channel.ts';
+import { encodeFrame, parseFrame, reply, type Frame } from './frames.ts';
+import type { Hub } from './hub.ts';
+
+export interface Faults { suppressJoinReplies: boolean }
+
+export class Session {
+  private readonly channels = new Map<string, Channel>();
+
+  constructor(private readonly ws: WebSocket, private readonly hub: Hub, private readonly secret: string,
+    private readonly apikey: string, private readonly faults: Faults) {
+    ws.on('message', (data, isBinary) => {
+      if (isBinary) return; // binary frames carry user broadcasts, which this back end does not relay
+      const frame = parseFrame(data.toString());
+      if (frame) this.onFrame(frame);
+    });
+    ws.on('close', () => {
+      for (const ch of this.channels.values()) hub.channels.delete(ch);
+      this.channels.clear();
+    });
+  }
+
+  private send(frame: Frame): void {
+    if (this.ws.readyState === this.ws.OPEN) this.ws.send(encodeFrame(frame));
+  }
+
+  private subscriberOf(token: string): Subscriber | string {
+    const v = verifyJwt(token, this.secret);
+    if (!v.ok) return v.expired ? 'Token has expired' : `Invalid token: ${v.reason}`;
+    const role = v.claims.role ?? 'anon';
+    if (!isRole(role) || role === 'auth_admin') return 'Invalid token: not a role of this back end';
+    return { role, claims: v.claims };
+  }
+
+  private onFrame(f: Frame): void {
+    if (f.topic === 'phoenix') {
+      if (f.event === 'heartbeat') this.send(reply(f, 'ok', {}));
+      return;
+    }
+    switch (f.event) {
+      case 'phx_join': return this.join(f);
+      case 'phx_leave': return this.leave(f);
+      case 'access_token': return this.accessToken(f);
+      default:
+        // Broadcast and presence are accepted and ignored; other topics are unknown.
+        if (!this.channels.has(f.topic) && f.ref) this.send(reply(f, 'error', { reason: 'unmatched topic' }));
+    }
+  }
+
+  private join(f: Frame): void {
+    if (!f.topic.startsWith('realtime:')) return this.send(reply(f, 'error', { reason: 'unknown topic' }));
+    const old = this.channels.get(f.topic);
+    if (old) this.hub.channels.delete(old);
+    this.channels.delete(f.topic);
+    const token = typeof f.payload.access_token === 'string' ? f.payload.access_token : this.apikey;
+    const subscriber = this.subscriberOf(token);
+    if (typeof subscriber === 'string') return this.send(reply(f, 'error', { reason: subscriber }));
+    const config = (f.payload.config ?? {}) as Record<string, unknown>;
+    const bindings = parseBindings(config.postgres_changes, this.hub.catalog.tables);
+    if (typeof bindings === 'string') return this.send(reply(f, 'error', { reason: bindings }));
+    const channel: Channel = { topic: f.topic, joinRef: f.joinRef, subscriber, bindings, send: (fr) => this.send(fr) };
+    this.channels.set(f.topic, channel);
+    this.hub.channels.add(channel);
+    if (this.faults.suppressJoinReplies) return;
+    this.send(reply(f, 'ok', {
+      postgres_changes: bindings.map((b) => ({ id: b.id, event: b.event, schema: b.schema, table: b.table,
+        ...(b.filter ? { filter: b.filter } : {}) })),
+    }));
+  }
+
+  private leave(f: Frame): void {
+    const ch = this.channels.get(f.topic);
+    if (ch) this.hub.channels.delete(ch);
+    this.channels.delete(f.topic);
+    this.send(reply(f, 'ok', {}));
+  }
+
+  // A valid token replaces the channel's subscriber; a bad one leaves it as it was (so an
+  // expired subscriber stays stopped) and says why.
+  private accessToken(f: Frame): void {
+    const ch = this.channels.get(f.topic);
+    const token = f.payload.access_token;
+    if (!ch || typeof token !== 'string') return;
+    const subscriber = this.subscriberOf(token);
+    if (typeof subscriber === 'string') {
+      this.send({ joinRef: ch.joinRef, ref: null, topic: f.topic, event: 'system',
+        payload: { status: 'error', message: subscriber, extension: 'system', channel: f.topic.slice('realtime:'.length) } });
+      return;
+    }
+    ch.subscriber = subscriber;
+  }
+}

@@ -1,0 +1,240 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import type { RealtimeChannel, SupabaseClient } from '@supabase/supabase-js';
+import { loadConfig } from '../src/config.ts';
+import { signJwt } from '../src/jwt.ts';
+import { ids, startBackend, type Backend, type Who } from './harness.ts';
+
+type Binding = { event: string; table: string; filter?: string };
+interface Listened { channel: RealtimeChannel; events: Record<string, any>[]; statuses: string[] }
+
+let b: Backend;
+const people: Partial<Record<Who, SupabaseClient>> = {};
+const open: { client: SupabaseClient; channel: RealtimeChannel }[] = [];
+
+let ready: Promise<void> | undefined;
+before(() => (ready ??= (async () => {
+  b = await startBackend('vell_test_realtime');
+  for (const who of ['owner', 'member', 'guest', 'outsider'] as Who[]) people[who] = await b.signIn(who);
+})()));
+let done = false;
+after(async () => {
+  if (done) return;
+  done = true;
+  for (const { client, channel } of open) await client.removeChannel(channel).catch(() => {});
+  for (const c of Object.values(people)) c?.realtime.disconnect();
+  await b?.stop();
+});
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+async function until(check: () => boolean, ms = 5000): Promise<void> {
+  for (const end = Date.now() + ms; !check(); await sleep(20)) if (Date.now() > end) throw new Error('timed out waiting');
+}
+
+async function listen(client: SupabaseClient, name: string, bindings: Binding[], timeout?: number): Promise<Listened> {
+  for (const old of client.getChannels()) if (old.topic === `realtime:${name}`) await client.removeChannel(old);
+  const l: Listened = { channel: client.channel(name), events: [], statuses: [] };
+  for (const binding of bindings) {
+    l.channel.on('postgres_changes' as never, { schema: 'public', ...binding } as never, (p: Record<string, any>) => l.events.push(p));
+  }
+  l.channel.subscribe((status) => l.statuses.push(status), timeout);
+  open.push({ client, channel: l.channel });
+  await until(() => l.statuses.length > 0);
+  return l;
+}
+
+const svc = () => b.admin();
+async function insertMessage(conv: string, body: string): Promise<string> {
+  const { data, error } = await svc().from('messages')
+    .insert({ conversation_id: conv, sender_kind: 'system', kind: 'text', body }).select('id').single();
+  assert.equal(error, null);
+  return data!.id;
+}
+const bodies = (l: Listened) => l.events.map((e) => `${e.eventType}:${e.new?.body ?? e.old?.id ?? ''}`);
+
+describe('what each subscriber receives', () => {
+  const familyBindings = [{ event: '*', table: 'conversations' }, { event: 'INSERT', table: 'messages' },
+    { event: '*', table: 'conversation_members' }];
+
+  test('family: the messages of the threads one may read, nothing of another space', async () => {
+    const ls = Object.fromEntries(await Promise.all((['owner', 'guest', 'outsider'] as Who[])
+      .map(async (w) => [w, await listen(people[w]!, 'family', familyBindings)])));
+    for (const l of Object.values(ls)) assert.deepEqual(l.statuses, ['SUBSCRIBED']);
+    await insertMessage(ids.home, 'in the common thread');
+    await insertMessage(ids.projects, 'in projects');
+    await insertMessage(ids.elsewhereHome, 'elsewhere');
+    await insertMessage(ids.projects, 'last');
+    await until(() => ls.owner.events.length >= 3 && ls.guest.events.length >= 2 && ls.outsider.events.length >= 1);
+    await sleep(200);
+    const inserts = (l: Listened) => l.events.filter((e) => e.table === 'messages').map((e) => e.new.body);
+    assert.deepEqual(inserts(ls.owner), ['in the common thread', 'in projects', 'last']);
+    assert.deepEqual(inserts(ls.guest), ['in projects', 'last']);
+    assert.deepEqual(inserts(ls.outsider), ['elsewhere']);
+    const e = ls.owner.events.find((x) => x.table === 'messages')!;
+    assert.equal(e.schema, 'public');
+    assert.match(e.commit_timestamp, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d+Z$/);
+    assert.deepEqual(e.new.attachment_ids, []);
+    for (const l of Object.values(ls)) await people.owner!.removeChannel(l.channel).catch(() => {});
+  });
+
+  test('thread: the filter holds, an update carries the old row, deletes carry keys only and only for readers', async () => {
+    const bindings = [
+      { event: 'INSERT', table: 'messages', filter: `conversation_id=eq.${ids.home}` },
+      { event: 'UPDATE', table: 'messages', filter: `conversation_id=eq.${ids.home}` },
+      { event: 'DELETE', table: 'messages' },
+      { event: 'INSERT', table: 'reactions' }, { event: 'DELETE', table: 'reactions' },
+    ];
+    const member = await listen(people.member!, `thread:${ids.home}`, bindings);
+    const guest = await listen(people.guest!, `thread:${ids.home}`, bindings); // groups only: not the common thread
+    const elsewhere = await insertMessage(ids.projects, 'not this thread');
+    const mine = await insertMessage(ids.home, 'first');
+    await svc().from('messages').update({ body: 'edited' }).eq('id', mine);
+    await svc().from('reactions').insert({ message_id: mine, member_kind: 'human', member_id: ids.owner, emoji: '🎉' });
+    await svc().from('reactions').delete().eq('message_id', mine);
+    await svc().from('messages').delete().eq('id', elsewhere);
+    await svc().from('messages').delete().eq('id', mine);
+    await until(() => member.events.length >= 5);
+    await sleep(200);
+    assert.deepEqual(member.events.map((e) => `${e.table}:${e.eventType}`),
+      ['messages:INSERT', 'messages:UPDATE', 'reactions:INSERT', 'reactions:DELETE', 'messages:DELETE', 'messages:DELETE']);
+    const [, update, , reactionGone, otherGone, gone] = member.events;
+    assert.deepEqual(otherGone.old, { id: elsewhere }); // a delete binding without filter: every thread one reads
+    assert.equal(update.new.body, 'edited');
+    assert.equal(update.old.body, 'first');
+    assert.deepEqual(reactionGone.old, { message_id: mine, member_kind: 'human', member_id: ids.owner, emoji: '🎉' });
+    assert.deepEqual(gone.old, { id: mine });
+    assert.deepEqual(guest.events.map((e) => `${e.table}:${e.eventType}`), ['messages:DELETE']);
+    assert.deepEqual(guest.events[0].old, { id: elsewhere });
+  });
+
+  test('message-favourites: one person\'s unfavouring reaches only that person', async () => {
+    const owner = await listen(people.owner!, 'message-favourites', [{ event: '*', table: 'message_favourites' }]);
+    const member = await listen(people.member!, 'message-favourites', [{ event: '*', table: 'message_favourites' }]);
+    for (const c of [people.owner!, people.member!]) {
+      assert.equal((await c.from('message_favourites').insert({ message_id: ids.welcome })).error, null);
+    }
+    assert.equal((await people.member!.from('message_favourites').delete().eq('message_id', ids.welcome)).error, null);
+    await until(() => member.events.length >= 2);
+    await sleep(200);
+    assert.deepEqual(owner.events.map((e) => e.eventType), ['INSERT']);
+    assert.deepEqual(member.events.map((e) => e.eventType), ['INSERT', 'DELETE']);
+    assert.deepEqual(member.events[1].old, { account_id: ids.member, message_id: ids.welcome });
+  });
+
+  // The channels of jobs and of the owner's supervision, each with a change inside the space
+  // and one outside it.
+  const jobChannels: [string, Binding[]][] = [
+    [`feed-jobs:${ids.home}:1`, [{ event: '*', table: 'runner_jobs' }]],
+    ['agent-notifications', [{ event: 'UPDATE', table: 'runner_jobs' }, { event: 'INSERT', table: 'messages' }]],
+    ['page-windows', [{ event: 'UPDATE', table: 'runner_jobs' }]],
+    ['supervision', [{ event: 'INSERT', table: 'messages' }]],
+    [`thread:${ids.home}`, [{ event: '*', table: 'runner_jobs', filter: `conversation_id=eq.${ids.home}` },
+      { event: '*', table: 'agent_watches', filter: `conversation_id=eq.${ids.home}` },
+      { event: 'INSERT', table: 'message_moves', filter: `from_conversation_id=eq.${ids.home}` }]],
+  ];
+  for (const [name, bindings] of jobChannels) {
+    test(`${name}: changes of one's own space only`, async () => {
+      const owner = await listen(people.owner!, name, bindings);
+      const outsider = await listen(people.outsider!, name, bindings);
+      const here = await insertMessage(ids.home, `here ${name}`);
+      const there = await insertMessage(ids.elsewhereHome, `there ${name}`);
+      for (const [m, conv, agent] of [[here, ids.home, ids.ada], [there, ids.elsewhereHome, ids.zed]]) {
+        const job = await svc().from('runner_jobs').insert({ message_id: m, conversation_id: conv, agent_id: agent })
+          .select('id').single();
+        await svc().from('runner_jobs').update({ status: 'running', activity: 'reading' }).eq('id', job.data!.id);
+      }
+      await svc().from('agent_watches').insert({ family_id: ids.space, agent_id: ids.ada, conversation_id: ids.home, what: 'w' });
+      await svc().from('messages').update({ conversation_id: ids.projects }).eq('id', here);
+      await sleep(600);
+      const seen = (l: Listened) => l.events.map((e) => `${e.table}:${e.eventType}`);
+      const tables = new Set(bindings.map((x) => x.table));
+      assert.ok(owner.events.length > 0, 'the owner receives');
+      for (const e of owner.events) assert.ok(tables.has(e.table));
+      for (const e of owner.events) {
+        const row = e.new;
+        if (row.conversation_id) assert.notEqual(row.conversation_id, ids.elsewhereHome);
+      }
+      const outsiderSees = seen(outsider).filter((s) => !s.startsWith('messages'));
+      const outsiderMessages = outsider.events.filter((e) => e.table === 'messages').map((e) => e.new.body);
+      assert.ok(outsiderMessages.every((x) => x === `there ${name}`));
+      assert.ok(outsiderSees.every((s) => s.startsWith('runner_jobs')));
+      assert.ok(outsider.events.filter((e) => e.table === 'runner_jobs').every((e) => e.new.conversation_id === ids.elsewhereHome));
+      if (tables.has('message_moves')) assert.ok(seen(owner).includes('message_moves:INSERT'));
+    });
+  }
+});
+
+describe('the subscription lifecycle', () => {
+  test('a dropped socket rejoins with a second SUBSCRIBED and delivers again', async () => {
+    const l = await listen(people.member!, 'family', [{ event: 'INSERT', table: 'messages' }]);
+    const r = await fetch(`${b.url}/realtime/v1/faults`, { method: 'POST',
+      headers: { apikey: b.service, Authorization: `Bearer ${b.service}`, 'Content-Type': 'application/json' },
+      body: JSON.stringify({ drop_sockets: true }) });
+    assert.equal(r.status, 200);
+    await until(() => l.statuses.filter((s) => s === 'SUBSCRIBED').length === 2, 15000);
+    await insertMessage(ids.memberDirect, 'after the rejoin');
+    await until(() => l.events.some((e) => e.new.body === 'after the rejoin'));
+  });
+
+  test('a bad token gives CHANNEL_ERROR; a join left unanswered gives TIMED_OUT', async () => {
+    const bad = b.client();
+    bad.realtime.setAuth('not.a.token');
+    const refused = await listen(bad, 'family', [{ event: 'INSERT', table: 'messages' }]);
+    assert.equal(refused.statuses[0], 'CHANNEL_ERROR');
+    const unknown = await listen(people.owner!, 'family-x', [{ event: 'INSERT', table: 'no_such_table' }]);
+    assert.equal(unknown.statuses[0], 'CHANNEL_ERROR');
+    const fault = (on: boolean) => fetch(`${b.url}/realtime/v1/faults`, { method: 'POST',
+      headers: { apikey: b.service, Authorization: `Bearer ${b.service}`, 'Content-Type': 'application/json' },
+      body: JSON.stringify({ suppress_join_replies: on }) });
+    await fault(true);
+    try {
+      const silent = await listen(people.guest!, 'supervision', [{ event: 'INSERT', table: 'messages' }], 500);
+      assert.equal(silent.statuses[0], 'TIMED_OUT');
+    } finally {
+      await fault(false);
+    }
+    bad.realtime.disconnect();
+  });
+
+  test('an expired token stops delivery and an access_token push resumes it', async () => {
+    const secret = loadConfig().secrets.jwt_secret;
+    const token = (life: number) => signJwt({ sub: ids.member, role: 'authenticated', aud: 'authenticated',
+      exp: Math.floor(Date.now() / 1000) + life }, secret);
+    const client = b.client();
+    await client.realtime.setAuth(token(2));
+    const l = await listen(client, 'family', [{ event: 'INSERT', table: 'messages' }]);
+    assert.deepEqual(l.statuses, ['SUBSCRIBED']);
+    await insertMessage(ids.memberDirect, 'while valid');
+    await until(() => l.events.length === 1);
+    await sleep(2200);
+    await insertMessage(ids.memberDirect, 'while expired');
+    await sleep(400);
+    await client.realtime.setAuth(token(3600));
+    await sleep(200);
+    await insertMessage(ids.memberDirect, 'after the new token');
+    await until(() => l.events.length === 2);
+    assert.deepEqual(l.events.map((e) => e.new.body), ['while valid', 'after the new token']);
+    await client.removeChannel(l.channel);
+    client.realtime.disconnect();
+  });
+
+  test('a burst of inserts arrives complete and in order', async () => {
+    const l = await listen(people.owner!, 'supervision', [{ event: 'INSERT', table: 'messages' }]);
+    const n = 300;
+    const rows = Array.from({ length: n }, (_, i) => ({ conversation_id: ids.projects, sender_kind: 'system', kind: 'text', body: `burst ${i}` }));
+    for (let i = 0; i < n; i += 30) {
+      await Promise.all([svc().from('messages').insert(rows.slice(i, i + 15)),
+        svc().from('messages').insert(rows.slice(i + 15, i + 30))]);
+    }
+    await until(() => l.events.filter((e) => e.new.body.startsWith('burst')).length === n, 20000);
+    const got = l.events.map((e) => e.new.body).filter((x: string) => x.startsWith('burst'));
+    // Two inserts run at once per round; within each insert, and between rounds, order holds.
+    const order = got.map((x: string) => Number(x.slice(6)));
+    for (let i = 1; i < order.length; i++) {
+      const a = order[i - 1], c = order[i];
+      if (Math.floor(a / 30) !== Math.floor(c / 30)) assert.ok(c > a, `round order at ${i}`);
+      if (Math.floor(a / 15) === Math.floor(c / 15)) assert.equal(c, a + 1, `row order at ${i}`);
+    }
+    assert.equal(new Set(order).size, n);
+  });
+});
