@@ -29,6 +29,8 @@ struct BackendSink {
     std::function<void(const RunEvent&)> run_event;  // ExitRequested when the loop is asked to end, Exit as it ends
 };
 
+// Window, menu and monitor calls are made on the event-loop thread; post, exit, emit and the
+// label queries (has_window, window_labels) may come from any thread.
 class Backend {
 public:
     virtual ~Backend() = default;

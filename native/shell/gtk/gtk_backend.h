@@ -29,6 +29,7 @@ struct GtkWindowRecord {
     GtkAccelGroup* accelerators = nullptr;
     WebKitWebView* view = nullptr;
     bool minimized = false;
+    GdkRectangle last_geometry{};  // to tell moves from resizes
 };
 
 class GtkBackend final : public Backend {

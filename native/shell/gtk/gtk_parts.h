@@ -27,6 +27,8 @@ void open_with_system(const std::string& uri);
 
 // menu_bar.cpp
 GtkWidget* build_menu_bar(const Menu& menu, GtkWindowRecord& record);
+// accelerator.cpp: "CmdOrCtrl+Shift+N" -> "<Control><Shift>n" ("CmdOrCtrl" is Ctrl here).
+std::string accelerator_in_gtk_form(const std::string& accelerator);
 
 // window_signals.cpp: close requests, focus, state and destruction reported to the core.
 void connect_window_signals(GtkWindowRecord& record);

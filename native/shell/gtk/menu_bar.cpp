@@ -57,32 +57,6 @@ const std::map<PredefinedItem, Predefined>& predefined_items() {
     return items;
 }
 
-// "CmdOrCtrl+Shift+N" -> "<Control><Shift>n"; "CmdOrCtrl+," -> "<Control>comma".
-std::string gtk_accelerator(const std::string& accelerator) {
-    static const std::map<std::string, std::string> modifiers{
-        {"cmdorctrl", "<Control>"}, {"commandorcontrol", "<Control>"}, {"ctrl", "<Control>"}, {"control", "<Control>"},
-        {"cmd", "<Control>"},       {"shift", "<Shift>"},               {"alt", "<Alt>"},       {"option", "<Alt>"},
-        {"super", "<Super>"},       {"meta", "<Super>"}};
-    static const std::map<std::string, std::string> keys{
-        {",", "comma"}, {".", "period"}, {"/", "slash"}, {";", "semicolon"}, {"=", "equal"}, {"-", "minus"},
-        {"plus", "plus"}, {"space", "space"}, {"escape", "Escape"}, {"enter", "Return"}, {"tab", "Tab"}};
-    std::string result, part;
-    auto flush = [&](bool last) {
-        std::string lower = part;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (!last && modifiers.contains(lower)) result += modifiers.at(lower);
-        else if (keys.contains(lower)) result += keys.at(lower);
-        else result += lower;
-        part.clear();
-    };
-    for (std::size_t i = 0; i < accelerator.size(); ++i) {
-        if (accelerator[i] == '+' && !part.empty()) flush(false);
-        else part += accelerator[i];
-    }
-    flush(true);
-    return result;
-}
-
 struct ItemAction {
     GtkWindowRecord* record;
     MenuItem item;
@@ -104,7 +78,7 @@ void connect_action(GtkWidget* widget, GtkWindowRecord& record, const MenuItem& 
 void add_accelerator(GtkWidget* widget, GtkWindowRecord& record, const std::string& accelerator) {
     guint key = 0;
     GdkModifierType modifiers{};
-    gtk_accelerator_parse(gtk_accelerator(accelerator).c_str(), &key, &modifiers);
+    gtk_accelerator_parse(accelerator_in_gtk_form(accelerator).c_str(), &key, &modifiers);
     if (key != 0) gtk_widget_add_accelerator(widget, "activate", record.accelerators, key, modifiers, GTK_ACCEL_VISIBLE);
 }
 

@@ -27,8 +27,14 @@ gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
-gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
-    report(*static_cast<GtkWindowRecord*>(data), WindowEventKind::Moved);
+gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    auto& record = *static_cast<GtkWindowRecord*>(data);
+    GdkRectangle now{event->x, event->y, event->width, event->height};
+    bool resized = now.width != record.last_geometry.width || now.height != record.last_geometry.height;
+    bool moved = now.x != record.last_geometry.x || now.y != record.last_geometry.y;
+    record.last_geometry = now;
+    if (resized) report(record, WindowEventKind::Resized);
+    if (moved) report(record, WindowEventKind::Moved);
     return FALSE;
 }
 
