@@ -57,8 +57,8 @@ describe('what each subscriber receives', () => {
     { event: '*', table: 'conversation_members' }];
 
   test('family: the messages of the threads one may read, nothing of another space', async () => {
-    const ls = Object.fromEntries(await Promise.all((['owner', 'guest', 'outsider'] as Who[])
-      .map(async (w) => [w, await listen(people[w]!, 'family', familyBindings)])));
+    const ls: Record<string, Listened> = Object.fromEntries(await Promise.all((['owner', 'guest', 'outsider'] as Who[])
+      .map(async (w) => [w, await listen(people[w]!, 'family', familyBindings)] as const)));
     for (const l of Object.values(ls)) assert.deepEqual(l.statuses, ['SUBSCRIBED']);
     await insertMessage(ids.home, 'in the common thread');
     await insertMessage(ids.projects, 'in projects');
@@ -66,7 +66,7 @@ describe('what each subscriber receives', () => {
     await insertMessage(ids.projects, 'last');
     await until(() => ls.owner.events.length >= 3 && ls.guest.events.length >= 2 && ls.outsider.events.length >= 1);
     await sleep(200);
-    const inserts = (l: Listened) => l.events.filter((e) => e.table === 'messages').map((e) => e.new.body);
+    const inserts = (l: Listened) => l.events.filter((e) => e.table === 'messages').map((e) => e.new.body as string);
     assert.deepEqual(inserts(ls.owner), ['in the common thread', 'in projects', 'last']);
     assert.deepEqual(inserts(ls.guest), ['in projects', 'last']);
     assert.deepEqual(inserts(ls.outsider), ['elsewhere']);
