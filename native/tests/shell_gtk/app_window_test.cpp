@@ -91,6 +91,31 @@ struct ForeignServer {
     ~ForeignServer() { g_object_unref(server); }
 };
 
+// Ends a run that does not finish by itself; gone with the test, so it never fires into the
+// loop of a later one.
+class Deadline {
+public:
+    void arm(shell::AppHandle& app, double seconds, int code = 3) {
+        app_ = &app;
+        code_ = code;
+        source_ = g_timeout_add(static_cast<guint>(seconds * 1000), fire, this);
+    }
+    ~Deadline() {
+        if (source_) g_source_remove(source_);
+    }
+
+private:
+    static gboolean fire(gpointer data) {
+        auto* self = static_cast<Deadline*>(data);
+        self->source_ = 0;
+        self->app_->exit(self->code_);
+        return G_SOURCE_REMOVE;
+    }
+    shell::AppHandle* app_ = nullptr;
+    int code_ = 3;
+    guint source_ = 0;
+};
+
 struct Home {
     std::filesystem::path root = std::filesystem::temp_directory_path() / ("vell-gtk-test-" + std::to_string(::getpid()));
     Home() {
@@ -108,6 +133,7 @@ TEST(AppWindow, ThePageCallsCommandsAndAForeignFrameIsRefused) {
     shell::Context context = shell::testing::test_context();
     context.assets = &assets.assets;
 
+    Deadline deadline;
     auto builder = shell::Builder::default_builder();
     builder
         .invoke_handler([&](shell::AppHandle& app, shell::Invoke& call) {
@@ -135,7 +161,7 @@ TEST(AppWindow, ThePageCallsCommandsAndAForeignFrameIsRefused) {
             window.url = "index.html?foreign=" + foreign.url + "frame";
             TRY_VOID(app.build_window(window));
             app.run_on_main_thread([] {});
-            g_timeout_add_seconds(8, [](gpointer app) { static_cast<shell::AppHandle*>(app)->exit(3); return G_SOURCE_REMOVE; }, &app);
+            deadline.arm(app, 8);
             return {};
         });
     auto app = builder.build(std::move(context));
@@ -165,6 +191,7 @@ TEST(PageWindow, AnExternalPageGetsNoChannelAndReportsItsTitle) {
     std::vector<std::string> titles;
     shell::Context context = shell::testing::test_context();
     context.assets = &assets.assets;
+    Deadline deadline;
     auto builder = shell::Builder::default_builder();
     builder.setup([&](shell::AppHandle& app) -> shell::Unit {
         shell::WindowConfig page;
@@ -178,7 +205,7 @@ TEST(PageWindow, AnExternalPageGetsNoChannelAndReportsItsTitle) {
         };
         TRY(shell::Window window, app.build_window(page));
         EXPECT_EQ(*window.title(), "127.0.0.1");
-        g_timeout_add_seconds(8, [](gpointer app) { static_cast<shell::AppHandle*>(app)->exit(3); return G_SOURCE_REMOVE; }, &app);
+        deadline.arm(app, 8);
         return {};
     });
     auto app = builder.build(std::move(context));
@@ -195,6 +222,7 @@ TEST(AppWindow, TheLastWindowClosingEndsTheLoopAfterExit) {
     context.assets = &assets.assets;
     std::vector<shell::RunEventKind> seen;
     std::vector<std::string> windows_at_exit;
+    Deadline deadline;
     auto builder = shell::Builder::default_builder();
     builder.setup([&](shell::AppHandle& app) -> shell::Unit {
         shell::WindowConfig window = *app.window_template("main");
@@ -232,6 +260,7 @@ std::optional<std::string> stored_before_run() {
     shell::Context context = shell::testing::test_context();
     context.assets = &assets;
     std::optional<std::string> before;
+    Deadline deadline;
     auto builder = shell::Builder::default_builder();
     builder
         .invoke_handler([&](shell::AppHandle& app, shell::Invoke& call) {
@@ -241,11 +270,11 @@ std::optional<std::string> stored_before_run() {
             app.exit(0);
             return true;
         })
-        .setup([](shell::AppHandle& app) -> shell::Unit {
+        .setup([&](shell::AppHandle& app) -> shell::Unit {
             shell::WindowConfig window = *app.window_template("main");
             window.label = "vell-1";
             TRY_VOID(app.build_window(window));
-            g_timeout_add_seconds(8, [](gpointer app) { static_cast<shell::AppHandle*>(app)->exit(3); return G_SOURCE_REMOVE; }, &app);
+            deadline.arm(app, 8);
             return {};
         });
     auto app = builder.build(std::move(context));
@@ -308,11 +337,12 @@ TEST(AppWindow, NeverLeavesTheAppOrigin) {
     shell::Context context = shell::testing::test_context();
     context.assets = &assets;
     std::string url_after;
+    Deadline deadline, settle;
     auto builder = shell::Builder::default_builder();
     builder
         .invoke_handler([&](shell::AppHandle& app, shell::Invoke& call) {
             call.responder.resolve(nullptr);
-            g_timeout_add(1500, [](gpointer app) { static_cast<shell::AppHandle*>(app)->exit(0); return G_SOURCE_REMOVE; }, &app);
+            settle.arm(app, 1.5, 0);
             return true;
         })
         .setup([&](shell::AppHandle& app) -> shell::Unit {
@@ -320,7 +350,7 @@ TEST(AppWindow, NeverLeavesTheAppOrigin) {
             window.label = "vell-1";
             window.url = "index.html?away=" + foreign.url + "away";
             TRY_VOID(app.build_window(window));
-            g_timeout_add_seconds(8, [](gpointer app) { static_cast<shell::AppHandle*>(app)->exit(3); return G_SOURCE_REMOVE; }, &app);
+            deadline.arm(app, 8);
             return {};
         });
     auto app = builder.build(std::move(context));
