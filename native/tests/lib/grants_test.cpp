@@ -58,7 +58,8 @@ TEST_F(Grants, ScopeFetchesToHttpsAndOpeningToWebMailAndTelephone) {
     EXPECT_FALSE(layer.in_scope("plugin:http|fetch", "http://example.com/"));
     EXPECT_TRUE(layer.in_scope("plugin:opener|open_url", "mailto:someone@example.com"));
     EXPECT_TRUE(layer.in_scope("plugin:opener|open_url", "tel:+3212345678"));
-    EXPECT_TRUE(layer.in_scope("plugin:opener|open_url", "https://example.com"));
+    EXPECT_TRUE(layer.in_scope("plugin:opener|open_url", "https://example.com/a/b?c=d#e"));
+    EXPECT_TRUE(layer.in_scope("plugin:opener|open_url", "http://example.com/"));
     EXPECT_FALSE(layer.in_scope("plugin:opener|open_url", "file:///etc/passwd"));
 }
 
