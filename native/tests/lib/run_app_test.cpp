@@ -104,3 +104,15 @@ TEST(StartupThread, BuildsTheSameContextAsBuiltInPlace) {
 
 }  // namespace
 }  // namespace vell
+
+namespace vell {
+namespace {
+
+TEST(RunAssembled, AnApplicationThatCannotBeBuiltIsAFatalErrorWithTheFrameworksReason) {
+    auto ended = run_assembled(shell::Builder());  // no backend: the framework refuses to build
+    ASSERT_FALSE(ended.has_value());
+    EXPECT_EQ(ended.error(), "error while building the Vell app: no backend was given to the application builder");
+}
+
+}  // namespace
+}  // namespace vell
