@@ -120,12 +120,10 @@ Unit GtkBackend::create_window(const WindowConfig& config) {
 }
 
 Result<GtkWindowRecord*> GtkBackend::open_window(const WindowConfig& config, bool automation) {
-    bool taken = false;
     {
         std::lock_guard lock(windows_mutex_);
-        taken = windows_.contains(config.label);
+        if (windows_.contains(config.label)) return fail("a window with the label `" + config.label + "` already exists");
     }
-    if (taken) return fail("a window with the label `" + config.label + "` already exists");
     if (!web_context_) return fail("windows can only be built while the event loop runs");
     auto owned = std::make_unique<GtkWindowRecord>();
     GtkWindowRecord& record = *owned;
@@ -135,26 +133,7 @@ Result<GtkWindowRecord*> GtkBackend::open_window(const WindowConfig& config, boo
     std::string address = resolve_window_url(config.url);
     record.automation = automation;
     record.app_page = is_app_url(address) || automation;
-
-    record.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    apply_geometry(record);
-    record.accelerators = gtk_accel_group_new();
-    gtk_window_add_accel_group(GTK_WINDOW(record.window), record.accelerators);
-    g_object_unref(record.accelerators);
-    record.box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_container_add(GTK_CONTAINER(record.window), record.box);
-
-    WebKitUserContentManager* content = record.app_page ? make_app_content(record) : webkit_user_content_manager_new();
-    record.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "settings", settings_,
-                                               "user-content-manager", content, "is-controlled-by-automation",
-                                               automation_ ? TRUE : FALSE, nullptr));
-    g_object_unref(content);
-    gtk_box_pack_end(GTK_BOX(record.box), GTK_WIDGET(record.view), TRUE, TRUE, 0);
-    connect_navigation_policy(record);
-    connect_permission_requests(record);
-    connect_window_signals(record);
-    if (!record.app_page) g_signal_connect(record.view, "notify::title", G_CALLBACK(on_title_changed), &record);
-
+    build_widgets(record);
     {
         std::lock_guard lock(windows_mutex_);
         windows_.emplace(config.label, std::move(owned));
@@ -165,6 +144,34 @@ Result<GtkWindowRecord*> GtkBackend::open_window(const WindowConfig& config, boo
     if (config.visible) gtk_widget_show_all(record.window);
     if (config.visible && config.focused) gtk_window_present(GTK_WINDOW(record.window));
     return &record;
+}
+
+// The window holds a box: the menu bar on top (once a menu is set), the web view below.
+void GtkBackend::build_widgets(GtkWindowRecord& record) {
+    record.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    apply_geometry(record);
+    record.accelerators = gtk_accel_group_new();
+    gtk_window_add_accel_group(GTK_WINDOW(record.window), record.accelerators);
+    g_object_unref(record.accelerators);
+    record.box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(record.window), record.box);
+    record.view = make_view(record);
+    gtk_box_pack_end(GTK_BOX(record.box), GTK_WIDGET(record.view), TRUE, TRUE, 0);
+    connect_navigation_policy(record);
+    connect_permission_requests(record);
+    connect_window_signals(record);
+    if (!record.app_page) g_signal_connect(record.view, "notify::title", G_CALLBACK(on_title_changed), &record);
+}
+
+// App pages get the script interface; external pages a content manager with nothing in it.
+// Under automation every view is the driver's to see.
+WebKitWebView* GtkBackend::make_view(GtkWindowRecord& record) {
+    WebKitUserContentManager* content = record.app_page ? make_app_content(record) : webkit_user_content_manager_new();
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "settings", settings_,
+                                              "user-content-manager", content, "is-controlled-by-automation",
+                                              automation_ ? TRUE : FALSE, nullptr));
+    g_object_unref(content);
+    return view;
 }
 
 // A session's own browsing context: a window the driver steers, labelled apart from the

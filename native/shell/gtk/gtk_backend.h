@@ -83,6 +83,8 @@ public:
 private:
     Result<GtkWindowRecord*> live(const std::string& label) const;
     Result<GtkWindowRecord*> open_window(const WindowConfig& config, bool automation);
+    void build_widgets(GtkWindowRecord& record);
+    WebKitWebView* make_view(GtkWindowRecord& record);
     void install_menu(GtkWindowRecord& record);
     void end_loop();
 
