@@ -1,6 +1,7 @@
 #pragma once
 // The application: builder, handle and run loop. Part code sees only this interface.
 #include <any>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -129,7 +130,7 @@ private:
     PermissionLayer permissions_;
     std::unordered_map<std::type_index, std::any> states_;
     std::unique_ptr<Handlers> handlers_;
-    bool restart_requested_ = false;
+    std::atomic<bool> restart_requested_ = false;  // set from whichever thread asks
     bool fatal_ = false;     // the set-up failed: the loop ends without run events
     bool exiting_ = false;   // exit was requested: closing windows no longer ends the loop
 
