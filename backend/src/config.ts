@@ -23,6 +23,14 @@ export interface Settings {
   auth_refresh_reuse_seconds: number;
   auth_phone_enabled: boolean;
   jwt_secret: string | null;
+  // Server functions: where invitation links point, the Notion API, and the CRM the relay
+  // reads with its own account (address, public key, e-mail, password; empty: no relay).
+  invitation_link_base: string;
+  notion_api_url: string;
+  crm_url: string;
+  crm_anon_key: string;
+  crm_email: string;
+  crm_password: string;
 }
 
 export interface Secrets {
