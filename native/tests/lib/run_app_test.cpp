@@ -8,6 +8,7 @@
 #include "lib/context.h"
 #include "lib/context_thread.h"
 #include "lib/run_app.h"
+#include "lib/run_app_plugins.h"
 #include "links/link_state.h"
 #include "runner/runner_state.h"
 #include "shell/headless/headless_app.h"
@@ -48,12 +49,6 @@ TEST_F(AssembledApp, RegistersThePlugInsByTheirNamesAndTheThreeStates) {
     EXPECT_FALSE(app.app().state<LinkState>().pending.has_value());
 }
 
-TEST_F(AssembledApp, AnswersAPlugInCommandWithoutABodyAsNotFound) {
-    ASSERT_TRUE(app.start());
-    EXPECT_EQ(app.call("vell-1", "plugin:updater|check", shell::Json::object()),
-              std::pair(false, shell::Json("Command plugin:updater|check not found")));
-}
-
 TEST_F(AssembledApp, StartsWithTheFirstWindowAndAnswersItsCommands) {
     ASSERT_TRUE(app.start());
     EXPECT_EQ(app.backend().window_labels(), (std::vector<std::string>{"vell-1"}));
@@ -89,6 +84,15 @@ TEST_F(AssembledApp, TheEndOfTheLoopSavesTheLayoutWithTheWindowsStillOpen) {
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(layout().open.size(), 1u);
     EXPECT_EQ(app.backend().window_labels(), (std::vector<std::string>{"vell-1"}));
+}
+
+TEST(PlaceholderPlugin, AnswersEveryCallAsNotFoundUnderItsName) {
+    shell::Context context = shell::testing::test_context();
+    context.grants.commands.insert("plugin:later|check");
+    shell::testing::HeadlessApp app(shell::Builder().plugin(placeholder_plugin("later")), context);
+    EXPECT_NE(app.app().plugin("later"), nullptr);
+    EXPECT_EQ(app.call("vell-1", "plugin:later|check", shell::Json::object()),
+              std::pair(false, shell::Json("Command plugin:later|check not found")));
 }
 
 TEST(StartupThread, BuildsTheSameContextAsBuiltInPlace) {
