@@ -22,6 +22,15 @@ describe('the program at start', () => {
     assert.equal(await page.execute(() => document.getElementById('root') !== null), true);
   });
 
+  test('serves index.html byte for byte as the web build wrote it', async () => {
+    const served = await page.executeAsync(async () => {
+      const response = await fetch('/index.html');
+      return { type: response.headers.get('content-type'), bytes: Array.from(new Uint8Array(await response.arrayBuffer())) };
+    });
+    assert.deepEqual(Buffer.from(served.bytes), readFileSync(join(root, 'web/dist/index.html')));
+    assert.match(served.type, /^text\/html/);
+  });
+
   test('shows index.html as the web build wrote it', async () => {
     // The table holds the file byte for byte (a native test checks that); here the page the
     // window shows must be that file: same head, in the same order, same body.
