@@ -30,7 +30,7 @@ constexpr std::string_view script = R"JS((() => {
       message.bytes = toBase64(asBytes(args));
       message.headers = JSON.stringify(Object.fromEntries(new Headers((options && options.headers) || {}).entries()));
     } else {
-      message.args = JSON.stringify(args === undefined ? {} : args);
+      message.args = JSON.stringify(args == null ? {} : args);
     }
     return post(message).then((answer) => (answer.ok ? answer.value : Promise.reject(answer.value)));
   }
