@@ -1,0 +1,52 @@
+// The page harness itself, in Chromium: a page signs in with the code from the outbox, reads a
+// seeded thread and shows a message that another person writes while it watches.
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { root, serveFolder, startPageHarness } from './lib/page.mjs';
+
+const home = '40000000-0000-4000-8000-000000000001';
+let h;
+let fixtures;
+before(async () => {
+  h = await startPageHarness({ buildPage: false });
+  await h.seed();
+  fixtures = await serveFolder(join(root, 'e2e/fixtures'),
+    { '/supabase.js': join(root, 'backend/node_modules/@supabase/supabase-js/dist/umd/supabase.js') });
+});
+after(async () => { fixtures?.close(); await h?.stop(); });
+
+const pageUrl = () => `http://127.0.0.1:${fixtures.address().port}/thread.html?` +
+  new URLSearchParams({ url: h.backendUrl, key: h.keys.anon, thread: home });
+
+async function signIn(page, address) {
+  await page.goto(pageUrl());
+  await page.locator('#email').fill(address);
+  await page.getByRole('button', { name: 'Get a code' }).click();
+  await page.getByText('Code sent.').waitFor();
+  await page.locator('#code').fill(await h.codeFor(address));
+  await page.getByRole('button', { name: 'Sign in' }).click();
+}
+
+test('sign in from the outbox, read a seeded thread, receive a message live', async () => {
+  const context = await h.newProfile();
+  const page = await context.newPage();
+  await signIn(page, 'member@vell.test');
+  await page.getByRole('status').getByText('Live').waitFor();
+  await page.getByText('Welcome to the family thread #invoices').waitFor();
+  const owner = await h.userClient('owner@vell.test');
+  const { error } = await owner.from('messages').insert({ conversation_id: home, sender_kind: 'human',
+    sender_id: '00000000-0000-4000-8000-000000000001', kind: 'text', body: 'Written while you watch' });
+  assert.equal(error, null);
+  await page.getByText('Written while you watch').waitFor({ timeout: 5000 });
+  await context.close();
+});
+
+test('a fault on one route reaches the page as that route\'s failure', async () => {
+  const context = await h.newProfile();
+  const page = await context.newPage();
+  await h.fault(page, '/rest/v1/messages', { status: 503, body: { code: 'PGRST000', message: 'injected' } });
+  await signIn(page, 'owner@vell.test');
+  await page.getByRole('status').getByText('read failed: injected').waitFor();
+  await context.close();
+});
