@@ -1,5 +1,6 @@
 #include "core_commands.h"
 
+#include <atomic>
 #include <map>
 #include <string>
 
@@ -28,9 +29,53 @@ void set_badge_count(AppHandle& app, Invoke& call) {
 
 void answer(Invoke& call, Json value) { call.responder.resolve(std::move(value)); }
 
+// Events from a page: `emit` reaches every window, `emit_to` one window by label ({target} is
+// the label, or an object carrying it). Listening is kept by the script interface of each
+// page, which is where the events are delivered, so `listen` and `unlisten` only acknowledge.
+Result<std::string> event_name(const Invoke& call, std::string_view command) {
+    const Json* event = argument(call, "event");
+    if (!event || !event->is_string() || event->get<std::string>().empty())
+        return fail("invalid args `event` for command `" + std::string(command) + "`: expected an event name");
+    return event->get<std::string>();
+}
+
+Json event_payload(const Invoke& call) {
+    const Json* payload = argument(call, "payload");
+    return payload ? *payload : Json(nullptr);
+}
+
+void emit_event(AppHandle& app, Invoke& call) {
+    auto event = event_name(call, "emit");
+    if (!event) return call.responder.reject(event.error());
+    app.emit_all(*event, event_payload(call));
+    call.responder.resolve(nullptr);
+}
+
+void emit_event_to(AppHandle& app, Invoke& call) {
+    auto event = event_name(call, "emit_to");
+    if (!event) return call.responder.reject(event.error());
+    const Json* target = argument(call, "target");
+    const Json* label = target && target->is_object() && target->contains("label") ? &target->at("label") : target;
+    if (!label || !label->is_string())
+        return call.responder.reject("invalid args `target` for command `emit_to`: expected a window label");
+    app.emit_to(label->get<std::string>(), *event, event_payload(call));
+    call.responder.resolve(nullptr);
+}
+
+void listen_event(AppHandle&, Invoke& call) {
+    static std::atomic<uint64_t> next_id{1};
+    auto event = event_name(call, "listen");
+    if (!event) return call.responder.reject(event.error());
+    call.responder.resolve(next_id++);
+}
+
 const std::map<std::string, CoreCommand, std::less<>>& table() {
     static const std::map<std::string, CoreCommand, std::less<>> commands{
         {"plugin:window|set_badge_count", set_badge_count},
+        {"plugin:event|emit", emit_event},
+        {"plugin:event|emit_to", emit_event_to},
+        {"plugin:event|listen", listen_event},
+        {"plugin:event|unlisten", [](AppHandle&, Invoke& call) { answer(call, nullptr); }},
         {"plugin:app|version", [](AppHandle& app, Invoke& call) { answer(call, app.config().package.version); }},
         {"plugin:app|name", [](AppHandle& app, Invoke& call) { answer(call, app.config().package.product_name); }},
         {"plugin:app|identifier", [](AppHandle& app, Invoke& call) { answer(call, app.config().package.identifier); }},

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/plugins/url_scope.h"
+
 namespace vell {
 
 namespace {
@@ -60,9 +62,10 @@ shell::Grants app_grants() {
     for (const ModuleGrant& module : granted)
         for (std::string_view command : module.commands) grants.commands.insert(full_name(module.module, command));
 
-    // Link previews and model lists fetch through the native side, over https only.
+    // Link previews and model lists fetch through the native side: any https address, and plain
+    // http to this machine's own servers, where local model servers answer.
     for (std::string_view command : {"fetch", "fetch_cancel", "fetch_cancel_body", "fetch_read_body", "fetch_send"})
-        grants.scopes[full_name("http", command)] = shell::Scope{{"https://**"}, {}};
+        grants.scopes[full_name("http", command)] = shell::Scope{shell::web_fetch_patterns, {}};
     // The system opens mail, telephone and web addresses; nothing else (no file: addresses).
     for (std::string_view command : {"open_url", "reveal_item_in_dir"})
         grants.scopes[full_name("opener", command)] = shell::Scope{{"mailto:*", "tel:*", "http://*", "https://*"}, {}};

@@ -6,6 +6,7 @@
 #include "lib/setup_app.h"
 #include "links/link_state.h"
 #include "runner/runner_state.h"
+#include "shell/plugins/plugins.h"
 #include "windows/windows_state.h"
 
 namespace vell {
@@ -13,16 +14,17 @@ namespace vell {
 // The order is part of the contract: plug-ins and states are registered exactly once, in this
 // sequence, before the handlers.
 shell::Builder assemble_app(shell::Builder builder) {
-    builder.plugin(placeholder_plugin("process"))
-        // The real opener comes with its link-click script switched on (Ctrl/Shift or
-        // target="_blank" clicks on http, https, mailto and tel links open with the system).
-        .plugin(placeholder_plugin("opener"))
-        .plugin(placeholder_plugin("http"))
+    builder.plugin(shell::make_process_plugin())
+        // The link-click rule (Ctrl/Shift or target="_blank" clicks on http, https, mailto and
+        // tel links open with the system) is carried out by the desktop backend's navigation
+        // policy in every window.
+        .plugin(shell::make_opener_plugin())
+        .plugin(shell::make_http_plugin())
         .plugin(placeholder_plugin("deep-link"));
     builder.manage(std::make_shared<LinkState>());
-    builder.plugin(placeholder_plugin("notification"))
+    builder.plugin(shell::make_notification_plugin())
         // Default settings: the endpoint and public key come from the application configuration.
-        .plugin(placeholder_plugin("updater"));
+        .plugin(shell::make_updater_plugin());
     builder.manage(std::make_shared<RunnerState>()).manage(std::make_shared<WindowsState>());
     builder.invoke_handler(dispatch_command).on_window_event(on_window_event).setup(setup_app);
     return builder;
