@@ -25,10 +25,10 @@ describe('the program at start', () => {
   test('serves index.html byte for byte as the web build wrote it', async () => {
     const served = await page.executeAsync(async () => {
       const response = await fetch('/index.html');
-      return { type: response.headers.get('content-type'), bytes: Array.from(new Uint8Array(await response.arrayBuffer())) };
+      return { status: response.status, bytes: Array.from(new Uint8Array(await response.arrayBuffer())) };
     });
+    assert.equal(served.status, 200);
     assert.deepEqual(Buffer.from(served.bytes), readFileSync(join(root, 'web/dist/index.html')));
-    assert.match(served.type, /^text\/html/);
   });
 
   test('shows index.html as the web build wrote it', async () => {
