@@ -21,10 +21,20 @@ std::vector<std::string> command_line() {
     return arguments;
 }
 
-std::filesystem::path executable_dir() {
+// The program file as it was named at start. An installed update replaces the program's folder,
+// after which the process's own link names the old, removed file; a restart must start the
+// file that now stands at the program's path.
+namespace {
+const std::filesystem::path launched_program = [] {
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : self.parent_path();
+    return error ? std::filesystem::path("/proc/self/exe") : self;
+}();
+}  // namespace
+
+std::filesystem::path executable_dir() {
+    return launched_program.is_absolute() && launched_program != "/proc/self/exe" ? launched_program.parent_path()
+                                                                                   : std::filesystem::current_path();
 }
 
 // The same program, with the same arguments and environment, in place of this process.
@@ -33,7 +43,7 @@ void relaunch_process() {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    ::execv("/proc/self/exe", argv.data());
+    ::execv(launched_program.c_str(), argv.data());
     std::perror("restart failed");
 }
 
