@@ -20,12 +20,14 @@ struct RawBody {
 using InvokeBody = std::variant<Json, RawBody>;
 
 // Answers a call exactly once; later answers are dropped. Safe to move to and use from any thread.
+// Answers are ordered JSON so that the few records with a fixed member order keep it; a `Json`
+// answer converts with its members in byte order, as native answers are written.
 class Responder {
 public:
-    using Sink = std::function<void(bool ok, Json value)>;
+    using Sink = std::function<void(bool ok, OrderedJson value)>;
     explicit Responder(Sink sink);
-    void resolve(Json value) const;
-    void reject(Json value) const;
+    void resolve(OrderedJson value) const;
+    void reject(OrderedJson value) const;
     bool answered() const;
 
 private:

@@ -63,8 +63,8 @@ Result<InvokeBody> call_body(JSCValue* message) {
 
 // The answer becomes a JavaScript value through the JSON reader of the engine: outside text
 // in it stays data.
-void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, bool ok, const Json& value) {
-    Json answer{{"ok", ok}, {"value", value}};
+void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, bool ok, const OrderedJson& value) {
+    OrderedJson answer{{"ok", ok}, {"value", value}};
     std::string text = answer.dump(-1, ' ', false, Json::error_handler_t::replace);
     JSCValue* reply_value = jsc_value_new_from_json(context, text.c_str());
     webkit_script_message_reply_return_value(reply, reply_value);
@@ -76,12 +76,12 @@ void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, bool ok, c
 Responder reply_responder(GtkBackend& backend, WebKitScriptMessageReply* reply, JSCContext* context) {
     webkit_script_message_reply_ref(reply);
     g_object_ref(context);
-    auto finish = [reply, context](bool ok, const Json& value) {
+    auto finish = [reply, context](bool ok, const OrderedJson& value) {
         send_reply(reply, context, ok, value);
         webkit_script_message_reply_unref(reply);
         g_object_unref(context);
     };
-    return Responder([&backend, finish](bool ok, Json value) {
+    return Responder([&backend, finish](bool ok, OrderedJson value) {
         if (backend.on_main_thread()) return finish(ok, value);
         backend.post([finish, ok, value = std::move(value)] { finish(ok, value); });
     });

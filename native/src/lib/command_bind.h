@@ -30,7 +30,7 @@
 
 namespace vell {
 
-using Answer = shell::Result<shell::Json>;
+using Answer = shell::Result<shell::OrderedJson>;  // fixed-order records keep their order
 using CommandBody = std::function<Answer(CommandCall&)>;
 
 namespace binding {
@@ -89,7 +89,7 @@ Answer encode(R&& result) {
         if (!result) return shell::Json(nullptr);
         return encode(std::move(*result));
     } else {
-        return shell::Json(std::forward<R>(result));
+        return shell::OrderedJson(std::forward<R>(result));
     }
 }
 

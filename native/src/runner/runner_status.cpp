@@ -39,6 +39,8 @@ shell::OrderedJson runner_status_json(const RunnerStatus& status) { return statu
 
 void to_json(shell::Json& json, const RunnerStatus& status) { json = status_members<shell::Json>(status); }
 
+void to_json(shell::OrderedJson& json, const RunnerStatus& status) { json = runner_status_json(status); }
+
 bool paired_text(std::string_view settings_text) { return settings_text.find("\"refresh_token\"") != std::string_view::npos; }
 
 std::string log_tail_of(std::string_view log_text) {

@@ -27,6 +27,7 @@ shell::OrderedJson runner_status_json(const RunnerStatus& status);
 
 // For answers through shell::Json, which orders members by name.
 void to_json(shell::Json& json, const RunnerStatus& status);
+void to_json(shell::OrderedJson& json, const RunnerStatus& status);  // the fixed member order
 
 // Holds the RunnerState lock for the whole collection: the held child (forgotten when it has
 // ended) or else the process search, both file reads and the key names.
