@@ -1,88 +1,61 @@
 // The page's side of the desktop program's script interface, `window.__VELL_SHELL__`, which the
 // program installs in its own app windows only. Everything else in the page reaches the program
-// through this module, so it is the one place that knows the object's shape.
+// through this module. Commands, events and the badge go straight to that object; each plug-in
+// wrapper is loaded by dynamic import the first time it is needed, so a page in a browser never
+// loads them.
+import { invoke as invokeCore } from './core';
+import { emit, emitTo, listen as listenCore } from './event';
+import type { InvokeOptions, ShellEvent, Unlisten } from './types';
+import type { ShellUpdate } from './plugins/updater';
+import type { ShellFetchInit } from './plugins/http';
 
-export interface ShellEvent<T = unknown> {
-  event: string;
-  id: number;
-  payload: T;
-}
-
-export type Unlisten = () => void;
-
-export interface InvokeOptions {
-  headers?: Record<string, string>;
-}
-
-export interface VellShell {
-  invoke(cmd: string, args?: unknown, options?: InvokeOptions): Promise<unknown>;
-  listen(event: string, handler: (event: ShellEvent) => void): Promise<Unlisten>;
-}
-
-declare global {
-  interface Window {
-    __VELL_SHELL__?: VellShell;
-  }
-}
-
-function shell(): VellShell | undefined {
-  return typeof window === 'undefined' ? undefined : window.__VELL_SHELL__;
-}
+export type { InvokeOptions, ShellEvent, Unlisten, VellShell } from './types';
+export type { ShellUpdate } from './plugins/updater';
+export type { ShellFetchInit } from './plugins/http';
 
 /** True in every window of the desktop program (and of the mobile shell), false in a browser. */
 export function hasShell(): boolean {
-  return shell() !== undefined;
-}
-
-function required(): VellShell {
-  const found = shell();
-  if (!found) throw new Error('not running inside the desktop program');
-  return found;
+  return typeof window !== 'undefined' && window.__VELL_SHELL__ !== undefined;
 }
 
 /** One command; resolves with its answer, rejects with its error value. No time limit. */
 export function invoke<T = unknown>(cmd: string, args?: unknown, options?: InvokeOptions): Promise<T> {
-  try {
-    return required().invoke(cmd, args, options) as Promise<T>;
-  } catch (error) {
-    return Promise.reject(error);
-  }
+  return invokeCore<T>(cmd, args, options);
 }
 
+/** Listens to an event of this window (or of all windows); resolves with the way to stop. */
 export function listen<T = unknown>(event: string, handler: (event: ShellEvent<T>) => void): Promise<Unlisten> {
-  try {
-    return required().listen(event, handler as (event: ShellEvent) => void);
-  } catch (error) {
-    return Promise.reject(error);
-  }
+  return listenCore<T>(event, handler);
 }
 
-// The plug-in commands the page uses.
+export const events = { emit, emitTo };
 
-/** A count above 0 shows it; null removes the badge. */
-export function setBadgeCount(count: number | null): Promise<void> {
-  return invoke('plugin:window|set_badge_count', { value: count });
-}
+export { setBadgeCount } from './window';
 
 export const notification = {
-  isPermissionGranted: () => invoke<boolean>('plugin:notification|is_permission_granted'),
-  requestPermission: () => invoke<string>('plugin:notification|request_permission'),
-  notify: (title: string, body: string) => invoke<void>('plugin:notification|notify', { title, body }),
+  isPermissionGranted: async () => (await import('./plugins/notification')).isPermissionGranted(),
+  requestPermission: async () => (await import('./plugins/notification')).requestPermission(),
+  notify: async (title: string, body: string) => (await import('./plugins/notification')).sendNotification(title, body),
 };
 
-export interface ShellUpdate {
-  version: string;
-  currentVersion?: string;
-  body?: string | null;
-  date?: string | null;
-}
-
 export const updater = {
-  check: () => invoke<ShellUpdate | null>('plugin:updater|check'),
+  check: async (): Promise<ShellUpdate | null> => (await import('./plugins/updater')).check(),
   /** Resolves only once the package's signature was verified and the package installed. */
-  downloadAndInstall: () => invoke<void>('plugin:updater|download_and_install'),
+  downloadAndInstall: async () => (await import('./plugins/updater')).downloadAndInstall(),
 };
 
 export const processControl = {
-  restart: () => invoke<void>('plugin:process|restart'),
+  exit: async (code = 0) => (await import('./plugins/process')).exit(code),
+  /** Does not settle: the program saves its windows and starts again. */
+  restart: async () => (await import('./plugins/process')).relaunch(),
 };
+
+export const opener = {
+  openUrl: async (url: string) => (await import('./plugins/opener')).openUrl(url),
+  revealItemInDir: async (path: string) => (await import('./plugins/opener')).revealItemInDir(path),
+};
+
+/** A fetch made by the program: https addresses, and http ones of this machine's servers. */
+export async function shellFetch(input: string | URL, init?: ShellFetchInit): Promise<Response> {
+  return (await import('./plugins/http')).fetch(input, init);
+}
