@@ -155,6 +155,16 @@ describe('reads', () => {
     assert.equal(priv.status, 404);
   });
 
+  test('the update manifest: published with the service key only, read by anyone', async () => {
+    const manifest = JSON.stringify({ version: '1.2.3', platforms: {} });
+    assert.equal(errorOf(await as('owner').from('releases').upload('latest.json', bytes(manifest), { upsert: true }))?.statusCode, '403');
+    const up = await b.admin().storage.from('releases').upload('latest.json', bytes(manifest), { contentType: 'application/json', upsert: true });
+    assert.equal(up.error, null);
+    const r = await fetch(`${b.url}/storage/v1/object/public/releases/latest.json`);
+    assert.equal(r.status, 200);
+    assert.deepEqual(await r.json(), { version: '1.2.3', platforms: {} });
+  });
+
   test('Studio parts download for the people of the thread in the path only', async () => {
     const table: [Who, boolean][] = [['owner', true], ['guest', true], ['outsider', false]];
     for (const [who, ok] of table) {
