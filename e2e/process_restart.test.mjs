@@ -2,11 +2,10 @@
 // back in the same process slot with the same windows (the thread of each one kept).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, waitFor } from './lib/harness.mjs';
-import { programProcess } from './lib/program-process.mjs';
+import { programProcess, windowPlaces } from './lib/program-process.mjs';
 
 const thread = '0f8c2d1e-3b4a-4c5d-8e9f-a0b1c2d3e4f5';
 const layoutFile = (program) => join(program.home, '.config', 'app.vell.desktop', 'windows.json');
@@ -15,12 +14,6 @@ const layoutFile = (program) => join(program.home, '.config', 'app.vell.desktop'
 // down; the driver's own view of the first process stands at the origin.
 const places = ['1100x760+114+156', '1100x760+90+132'];
 const driverView = '1100x760+0+0';
-
-// Where the program's windows titled "Vell" stand (GTK's leader window has another title).
-function windowPlaces(display) {
-  const tree = execFileSync('xwininfo', ['-root', '-tree', '-display', display]).toString();
-  return [...tree.matchAll(/^\s+0x[0-9a-f]+ "Vell": \("vell" "Vell"\)\s+(\S+)/gm)].map(([, place]) => place).sort();
-}
 
 describe('restart from the page', () => {
   let program, page;

@@ -1,5 +1,6 @@
 // The launched program's own process, found by the exit file its wrapper was given: its pid
 // and its environment (the session bus and display the driver gave it).
+import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
 import { basename } from 'node:path';
 
@@ -23,4 +24,11 @@ export function programProcess(program) {
     return { pid: Number(pid), env };
   }
   throw new Error('the program process cannot be found');
+}
+
+// Where the program's windows titled "Vell" stand, as "WxH+X+Y", sorted (GTK's leader window
+// has another title). The driver's own view of a process the driver started stands at +0+0.
+export function windowPlaces(display) {
+  const tree = execFileSync('xwininfo', ['-root', '-tree', '-display', display]).toString();
+  return [...tree.matchAll(/^\s+0x[0-9a-f]+ "Vell": \("vell" "Vell"\)\s+(\S+)/gm)].map(([, place]) => place).sort();
 }
