@@ -64,8 +64,17 @@ describe('what each subscriber receives', () => {
     await insertMessage(ids.projects, 'in projects');
     await insertMessage(ids.elsewhereHome, 'elsewhere');
     await insertMessage(ids.projects, 'last');
-    await until(() => ls.owner.events.length >= 3 && ls.guest.events.length >= 2 && ls.outsider.events.length >= 1);
+    await svc().from('conversations').update({ title: 'Projects renamed' }).eq('id', ids.projects);
+    const renamed = (l: Listened) => l.events.some((e) => e.table === 'conversations' && e.new.title === 'Projects renamed');
+    await until(() => renamed(ls.owner) && renamed(ls.guest) && ls.outsider.events.length >= 1);
     await sleep(200);
+    // Threads changed (their latest time, a title): each sees the threads it may read, with the old row.
+    const threads = (l: Listened) => new Set(l.events.filter((e) => e.table === 'conversations').map((e) => e.new.id));
+    assert.deepEqual(threads(ls.owner), new Set([ids.home, ids.projects]));
+    assert.deepEqual(threads(ls.guest), new Set([ids.projects]));
+    assert.deepEqual(threads(ls.outsider), new Set([ids.elsewhereHome]));
+    const rename = ls.guest.events.find((e) => e.table === 'conversations' && e.new.title === 'Projects renamed')!;
+    assert.equal(rename.old.title, 'Projects');
     const inserts = (l: Listened) => l.events.filter((e) => e.table === 'messages').map((e) => e.new.body as string);
     assert.deepEqual(inserts(ls.owner), ['in the common thread', 'in projects', 'last']);
     assert.deepEqual(inserts(ls.guest), ['in projects', 'last']);
@@ -74,7 +83,6 @@ describe('what each subscriber receives', () => {
     assert.equal(e.schema, 'public');
     assert.match(e.commit_timestamp, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d+Z$/);
     assert.deepEqual(e.new.attachment_ids, []);
-    for (const l of Object.values(ls)) await people.owner!.removeChannel(l.channel).catch(() => {});
   });
 
   test('thread: the filter holds, an update carries the old row, deletes carry keys only and only for readers', async () => {
@@ -93,7 +101,7 @@ describe('what each subscriber receives', () => {
     await svc().from('reactions').delete().eq('message_id', mine);
     await svc().from('messages').delete().eq('id', elsewhere);
     await svc().from('messages').delete().eq('id', mine);
-    await until(() => member.events.length >= 5);
+    await until(() => member.events.length >= 6 && guest.events.length >= 1);
     await sleep(200);
     assert.deepEqual(member.events.map((e) => `${e.table}:${e.eventType}`),
       ['messages:INSERT', 'messages:UPDATE', 'reactions:INSERT', 'reactions:DELETE', 'messages:DELETE', 'messages:DELETE']);
@@ -121,45 +129,40 @@ describe('what each subscriber receives', () => {
     assert.deepEqual(member.events[1].old, { account_id: ids.member, message_id: ids.welcome });
   });
 
-  // The channels of jobs and of the owner's supervision, each with a change inside the space
-  // and one outside it.
-  const jobChannels: [string, Binding[]][] = [
-    [`feed-jobs:${ids.home}:1`, [{ event: '*', table: 'runner_jobs' }]],
-    ['agent-notifications', [{ event: 'UPDATE', table: 'runner_jobs' }, { event: 'INSERT', table: 'messages' }]],
-    ['page-windows', [{ event: 'UPDATE', table: 'runner_jobs' }]],
-    ['supervision', [{ event: 'INSERT', table: 'messages' }]],
-    [`thread:${ids.home}`, [{ event: '*', table: 'runner_jobs', filter: `conversation_id=eq.${ids.home}` },
-      { event: '*', table: 'agent_watches', filter: `conversation_id=eq.${ids.home}` },
-      { event: 'INSERT', table: 'message_moves', filter: `from_conversation_id=eq.${ids.home}` }]],
+  // The channels of jobs, notifications and supervision: the same changes happen in the
+  // owner's space and in the outsider's; each sees exactly its own space's share.
+  const J = 'runner_jobs', W = 'agent_watches', M = 'messages', MM = 'message_moves';
+  const jobChannels: { name: string; bindings: Binding[]; owner: string[]; outsider: string[] }[] = [
+    { name: `feed-jobs:${ids.home}:1`, bindings: [{ event: '*', table: J }],
+      owner: [`${J}:INSERT`, `${J}:UPDATE`], outsider: [`${J}:INSERT`, `${J}:UPDATE`] },
+    { name: 'agent-notifications', bindings: [{ event: 'UPDATE', table: J }, { event: 'INSERT', table: M }],
+      owner: [`${M}:INSERT`, `${J}:UPDATE`], outsider: [`${M}:INSERT`, `${J}:UPDATE`] },
+    { name: 'page-windows', bindings: [{ event: 'UPDATE', table: J }], owner: [`${J}:UPDATE`], outsider: [`${J}:UPDATE`] },
+    { name: 'supervision', bindings: [{ event: 'INSERT', table: M }], owner: [`${M}:INSERT`], outsider: [`${M}:INSERT`] },
+    { name: `thread:${ids.home}`, bindings: [{ event: '*', table: J, filter: `conversation_id=eq.${ids.home}` },
+      { event: '*', table: W, filter: `conversation_id=eq.${ids.home}` },
+      { event: 'INSERT', table: MM, filter: `from_conversation_id=eq.${ids.home}` }],
+      owner: [`${J}:INSERT`, `${J}:UPDATE`, `${W}:INSERT`, `${MM}:INSERT`], outsider: [] },
   ];
-  for (const [name, bindings] of jobChannels) {
-    test(`${name}: changes of one's own space only`, async () => {
-      const owner = await listen(people.owner!, name, bindings);
-      const outsider = await listen(people.outsider!, name, bindings);
-      const here = await insertMessage(ids.home, `here ${name}`);
-      const there = await insertMessage(ids.elsewhereHome, `there ${name}`);
+  for (const c of jobChannels) {
+    test(`${c.name}: exactly the changes of one's own space`, async () => {
+      const owner = await listen(people.owner!, c.name, c.bindings);
+      const outsider = await listen(people.outsider!, c.name, c.bindings);
+      const here = await insertMessage(ids.home, `here ${c.name}`);
+      const there = await insertMessage(ids.elsewhereHome, `there ${c.name}`);
       for (const [m, conv, agent] of [[here, ids.home, ids.ada], [there, ids.elsewhereHome, ids.zed]]) {
-        const job = await svc().from('runner_jobs').insert({ message_id: m, conversation_id: conv, agent_id: agent })
-          .select('id').single();
-        await svc().from('runner_jobs').update({ status: 'running', activity: 'reading' }).eq('id', job.data!.id);
+        const job = await svc().from(J).insert({ message_id: m, conversation_id: conv, agent_id: agent }).select('id').single();
+        await svc().from(J).update({ status: 'running', activity: 'reading' }).eq('id', job.data!.id);
       }
-      await svc().from('agent_watches').insert({ family_id: ids.space, agent_id: ids.ada, conversation_id: ids.home, what: 'w' });
-      await svc().from('messages').update({ conversation_id: ids.projects }).eq('id', here);
-      await sleep(600);
+      await svc().from(W).insert({ family_id: ids.space, agent_id: ids.ada, conversation_id: ids.home, what: 'w' });
+      await svc().from(M).update({ conversation_id: ids.projects }).eq('id', here);
+      await until(() => owner.events.length >= c.owner.length && outsider.events.length >= c.outsider.length);
+      await sleep(300);
       const seen = (l: Listened) => l.events.map((e) => `${e.table}:${e.eventType}`);
-      const tables = new Set(bindings.map((x) => x.table));
-      assert.ok(owner.events.length > 0, 'the owner receives');
-      for (const e of owner.events) assert.ok(tables.has(e.table));
-      for (const e of owner.events) {
-        const row = e.new;
-        if (row.conversation_id) assert.notEqual(row.conversation_id, ids.elsewhereHome);
-      }
-      const outsiderSees = seen(outsider).filter((s) => !s.startsWith('messages'));
-      const outsiderMessages = outsider.events.filter((e) => e.table === 'messages').map((e) => e.new.body);
-      assert.ok(outsiderMessages.every((x) => x === `there ${name}`));
-      assert.ok(outsiderSees.every((s) => s.startsWith('runner_jobs')));
-      assert.ok(outsider.events.filter((e) => e.table === 'runner_jobs').every((e) => e.new.conversation_id === ids.elsewhereHome));
-      if (tables.has('message_moves')) assert.ok(seen(owner).includes('message_moves:INSERT'));
+      assert.deepEqual(seen(owner), c.owner);
+      assert.deepEqual(seen(outsider), c.outsider);
+      for (const e of owner.events) assert.notEqual(e.new.conversation_id ?? e.new.from_conversation_id, ids.elsewhereHome);
+      for (const e of outsider.events) assert.equal(e.new.conversation_id, ids.elsewhereHome);
     });
   }
 });
