@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -28,6 +30,27 @@ shell::Unit write_all(int fd, const std::string& text) {
     return {};
 }
 
+// The temporary file of a save by process `pid`; see replace_file.
+std::filesystem::path temporary_for(const std::filesystem::path& path, pid_t pid) {
+    std::filesystem::path temporary = path;
+    temporary += "." + std::to_string(pid) + ".tmp";
+    return temporary;
+}
+
+// The process id in a name of the form "<file name>.<pid>.tmp"; none for any other name.
+std::optional<pid_t> saving_process(const std::string& name, const std::string& file_name) {
+    const std::string prefix = file_name + ".";
+    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) return std::nullopt;
+    const char* first = name.data() + prefix.size();
+    const char* end = name.data() + name.size() - 4;
+    pid_t pid = 0;
+    auto [stop, error] = std::from_chars(first, end, pid);
+    if (error != std::errc{} || stop != end || first == end || *first == '0' || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+bool process_is_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
 }  // namespace
 
 std::optional<std::filesystem::path> layout_path(shell::AppHandle& app) {
@@ -39,8 +62,7 @@ std::optional<std::filesystem::path> layout_path(shell::AppHandle& app) {
 shell::Unit replace_file(const std::filesystem::path& path, const std::string& text) {
     // A second instance of the program may save at the same moment; its temporary file must
     // not be this one.
-    std::filesystem::path temporary = path;
-    temporary += "." + std::to_string(::getpid()) + ".tmp";
+    const std::filesystem::path temporary = temporary_for(path, ::getpid());
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return os_failure("create " + temporary.string());
     // The replacement keeps the permissions the file had, as a rewrite in place would.
@@ -71,6 +93,24 @@ Layout read_layout_file(shell::AppHandle& app) {
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad()) return {};
     return parse_layout(bytes).value_or(Layout{});
+}
+
+void remove_stale_temporary_files(const std::filesystem::path& path) {
+    const std::string file_name = path.filename().string();
+    std::error_code failed;
+    // Stepped with error codes: a folder that cannot be read must not throw out of the start.
+    for (std::filesystem::directory_iterator entry(path.parent_path(), failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        auto pid = saving_process(entry->path().filename().string(), file_name);
+        // A live process (this one, or a second instance in the middle of a save) keeps its file.
+        if (!pid || !process_is_gone(*pid)) continue;
+        std::error_code ignored;
+        if (entry->is_symlink(ignored) || entry->is_regular_file(ignored)) std::filesystem::remove(entry->path(), ignored);
+    }
+}
+
+void remove_stale_saves(shell::AppHandle& app) {
+    if (auto path = layout_path(app)) remove_stale_temporary_files(*path);
 }
 
 }  // namespace vell

@@ -23,4 +23,9 @@ Layout read_layout_file(shell::AppHandle& app);
 // fails or is interrupted leaves the previous file whole. Answers why it failed.
 shell::Unit replace_file(const std::filesystem::path& path, const std::string& text);
 
+// Removes the temporary files that saves killed in the middle left beside `path`: those named
+// after a process that no longer runs. Failures are ignored.
+void remove_stale_temporary_files(const std::filesystem::path& path);
+void remove_stale_saves(shell::AppHandle& app);  // beside windows.json
+
 }  // namespace vell

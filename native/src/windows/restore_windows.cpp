@@ -23,6 +23,7 @@ void drop_repeated_entries(WindowsState& state, const std::string& label) {
 
 shell::Unit restore_windows(shell::AppHandle& app) {
     Layout stored = read_layout_file(app);
+    remove_stale_saves(app);
     const std::vector<Saved> entries = stored.open;
     auto& state = app.state<WindowsState>();
     {

@@ -92,5 +92,34 @@ TEST_F(WindowsTest, ASaveKilledWhileWritingLeavesThePreviousFileReadable) {
     }
 }
 
+// Saves killed mid-write leave their temporary file; the next start removes those of processes
+// that are gone and leaves every other file, a live process's save included.
+TEST_F(WindowsTest, StartRemovesTheTemporaryFilesOfSavesKilledEarlier) {
+    save_layout(app(), Layout{.open = {geometry("vell-1", 100, 80, 1100, 760)}});
+    const auto folder = file().parent_path();
+    pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone);
+    const std::string names_removed[] = {"windows.json." + dead + ".tmp"};
+    const std::string names_kept[] = {"windows.json." + std::to_string(::getpid()) + ".tmp",
+                                      "windows.json.1.tmp",  // init never ends
+                                      "windows.json.0" + dead + ".tmp",
+                                      "windows.json.-" + dead + ".tmp",
+                                      "windows.json." + dead + "x.tmp",
+                                      "windows.json..tmp",
+                                      "windows.json.99999999999999999999.tmp",
+                                      "runner.json." + dead + ".tmp",
+                                      "windows.json." + dead + ".tmp.bak"};
+    for (const auto& name : names_removed) std::ofstream(folder / name) << "{\"open\": [";
+    for (const auto& name : names_kept) std::ofstream(folder / name) << "{\"open\": [";
+
+    ASSERT_TRUE(restore_windows(app()));
+    for (const auto& name : names_removed) EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+    for (const auto& name : names_kept) EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    EXPECT_EQ(open_labels(), std::vector<std::string>{"vell-1"});
+}
+
 }  // namespace
 }  // namespace vell::testing
