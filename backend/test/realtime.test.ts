@@ -21,7 +21,7 @@ let done = false;
 after(async () => {
   if (done) return;
   done = true;
-  for (const { client, channel } of open) await client.removeChannel(channel).catch(() => {});
+  for (const { client } of open) client.realtime.disconnect();
   for (const c of Object.values(people)) c?.realtime.disconnect();
   await b?.stop();
 });
