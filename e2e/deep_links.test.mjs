@@ -17,9 +17,9 @@ async function pendingAfterLaunch(link) {
 }
 
 describe('a launch link', () => {
-  test('with its scheme in capitals is taken once, in the text form of the URL', async () => {
+  test('with its scheme in capitals is taken once, exactly as given', async () => {
     assert.deepEqual(await pendingAfterLaunch('VELL://tag/News,Sport?view=cards'), [
-      { ok: true, value: 'vell://tag/News,Sport?view=cards' },
+      { ok: true, value: 'VELL://tag/News,Sport?view=cards' },
       { ok: true, value: null },
     ]);
   });

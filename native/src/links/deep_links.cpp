@@ -10,16 +10,13 @@ namespace vell {
 
 namespace {
 
-// The links as the framework's URL type would carry them: each parsed and serialised. A text
-// that is no URL makes the whole delivery unreadable.
+// A text that is no URL makes the whole delivery unreadable. The links are kept as delivered,
+// not in their serialised form: a link written "VELL://..." must reach the page with the
+// capitals it came with.
 std::optional<std::vector<std::string>> read_links(const std::vector<std::string>& texts) {
-    std::vector<std::string> links;
-    for (const auto& text : texts) {
-        const auto parsed = url::parse(text);
-        if (!parsed) return std::nullopt;
-        links.push_back(url_to_string(*parsed));
-    }
-    return links;
+    for (const auto& text : texts)
+        if (!url::parse(text)) return std::nullopt;
+    return texts;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // "app-link" event.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 
@@ -78,8 +79,8 @@ TEST_F(DeepLinks, ALaunchLinkReachesTheLeadWindowOnce) {
     start({"VELL://new?title=Hello%20there"}, {"vell-1", "vell-2"});
     EXPECT_EQ(app_link_receivers(), std::vector<std::string>{"vell-1"});
     EXPECT_TRUE(backend().record("vell-1")->focused);
-    // The link is kept in its text form: the URL's serialisation, which lower-cases the scheme.
-    EXPECT_EQ(vell::link_take(*links), "vell://new?title=Hello%20there");
+    // Kept exactly as delivered, capitals included.
+    EXPECT_EQ(vell::link_take(*links), "VELL://new?title=Hello%20there");
     EXPECT_EQ(vell::link_take(*links), std::nullopt);
 }
 
@@ -120,6 +121,15 @@ TEST_F(DeepLinks, ALaunchArgumentThatIsNoUrlIsIgnored) {
     EXPECT_TRUE(app_link_receivers().empty());
     deliver("vell://tag/later");  // the listener is installed all the same
     EXPECT_EQ(vell::link_take(*links), "vell://tag/later");
+}
+
+TEST_F(DeepLinks, ADeliveredShareLinkInCapitalsIsKeptAsDelivered) {
+    start({});
+    std::string domain = vell::build::web_domain;
+    for (char& c : domain) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string link = "HTTPS://" + domain + "/FR/T/News";
+    deliver(link);
+    EXPECT_EQ(vell::link_take(*links), link);
 }
 
 TEST_F(DeepLinks, TheLatestAcceptedLinkIsThePendingOne) {
