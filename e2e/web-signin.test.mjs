@@ -9,10 +9,11 @@ import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const root = resolve(fileURLToPath(import.meta.url), '../..');
-const { chromium } = createRequire(join(root, 'web/package.json'))('playwright-core');
+const webRequire = createRequire(join(root, 'web/package.json'));
+const { chromium } = webRequire('playwright-core');
 
 // A back end of its own (data folder and ports), so these tests never touch a developer's one.
 const gatewayPort = Number(process.env.VELL_WEB_E2E_GATEWAY_PORT ?? 54421);
@@ -23,6 +24,8 @@ const backendEnv = {
   VELL_GATEWAY_PORT: String(gatewayPort),
   VELL_DB_PORT: String(Number(process.env.VELL_WEB_E2E_DB_PORT ?? 54422)),
   VELL_PUBLIC_URL: backendUrl,
+  // Two codes in a row to one address must both be sent.
+  VELL_AUTH_RESEND_INTERVAL_SECONDS: '0',
 };
 const tsx = join(root, 'backend/node_modules/.bin/tsx');
 
@@ -133,6 +136,75 @@ describe('signing in on the web page', () => {
     await other.waitForTimeout(300);
     assert.equal(await other.getByRole('tab').count(), 0);
     await without.close();
+  });
+
+  // The pairing has no screen of its own yet, so the page's own modules are loaded from a dev
+  // server and called in the page, with a stand-in for the program that records its commands.
+  test('a pairing code sent twice makes the first one fail; the second pairs the runner, not the page', async () => {
+    const { createServer: createDevServer } = await import(pathToFileURL(webRequire.resolve('vite')).href);
+    Object.assign(process.env, { VITE_VELL_BACKEND_URL: backendUrl, VITE_VELL_BACKEND_KEY: keys.anon });
+    const dev = await createDevServer({ root: join(root, 'web'), logLevel: 'error', server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false } });
+    await dev.listen();
+    const context = await browser.newContext({ locale: 'en-US' });
+    try {
+      const page = await context.newPage();
+      await page.addInitScript(() => {
+        window.__commands = [];
+        window.__VELL_SHELL__ = {
+          invoke: async (cmd, args) => {
+            window.__commands.push({ cmd, args });
+            return null;
+          },
+          listen: async () => () => {},
+        };
+      });
+      await page.goto(`${dev.resolvedUrls.local[0]}index.html`);
+      await page.getByRole('heading', { name: 'Sign in to Vell' }).waitFor();
+      const address = `cy+${Date.now()}@example.com`;
+
+      const call = (step, ...args) =>
+        page.evaluate(async ([step, args]) => {
+          const bridge = await import('/src/bridge/index.ts');
+          try {
+            await bridge[step](...args);
+            return { ok: true };
+          } catch (failure) {
+            return { failed: String(failure?.message ?? failure) };
+          }
+        }, [step, args]);
+
+      // A pairing never creates an account.
+      const unknown = await call('sendPairingCode', 'email', address);
+      assert.ok(unknown.failed, 'a pairing code was sent to an address without an account');
+
+      await page.getByLabel('E-mail').fill(address);
+      await page.getByRole('button', { name: 'Get a code' }).click();
+      await page.getByText('Code sent.').waitFor();
+
+      assert.deepEqual(await call('sendPairingCode', 'email', address), { ok: true });
+      const first = await codeFor(address);
+      assert.deepEqual(await call('sendPairingCode', 'email', address), { ok: true });
+      const second = await codeFor(address);
+      assert.notEqual(first, second);
+
+      assert.ok((await call('pairRunner', 'email', address, first)).failed, 'the first code still paired');
+      assert.equal((await page.evaluate(() => window.__commands)).filter((c) => c.cmd === 'runner_pair').length, 0);
+
+      assert.deepEqual(await call('pairRunner', 'email', address, second), { ok: true });
+      const pairs = (await page.evaluate(() => window.__commands)).filter((c) => c.cmd === 'runner_pair');
+      assert.equal(pairs.length, 1);
+      const { url, anonKey, refreshToken, userId } = pairs[0].args;
+      assert.equal(url, backendUrl);
+      assert.equal(anonKey, keys.anon);
+      assert.ok(refreshToken && userId, 'runner_pair lacks the session');
+
+      // The page itself is still signed out, on the sign-in code step.
+      assert.equal(await page.evaluate(() => localStorage.getItem('vell.session')), null);
+      assert.equal(await page.locator('#otp-code').count(), 1);
+    } finally {
+      await context.close();
+      await dev.close();
+    }
   });
 
   for (const [locale, title] of [['fr-BE', 'Se connecter à Vell'], ['nl-NL', 'Aanmelden bij Vell']]) {
