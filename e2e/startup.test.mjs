@@ -3,7 +3,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, root, appOrigin, waitFor } from './lib/harness.mjs';
 
@@ -29,6 +29,24 @@ describe('the program at start', () => {
     });
     assert.equal(served.status, 200);
     assert.deepEqual(Buffer.from(served.bytes), readFileSync(join(root, 'web/dist/index.html')));
+  });
+
+  test('answers each file with the content type of its extension', async () => {
+    const assets = readdirSync(join(root, 'web/dist/assets'));
+    const first = (extension) => `/assets/${assets.find((name) => name.endsWith(extension))}`;
+    const expected = {
+      '/index.html': 'text/html; charset=utf-8',
+      [first('.js')]: 'text/javascript; charset=utf-8',
+      [first('.css')]: 'text/css; charset=utf-8',
+      [first('.svg')]: 'image/svg+xml',
+      [first('.woff2')]: 'font/woff2',
+    };
+    const served = await page.executeAsync(async (paths) => {
+      const types = {};
+      for (const path of paths) types[path] = (await fetch(path)).headers.get('content-type');
+      return types;
+    }, Object.keys(expected));
+    assert.deepEqual(served, expected);
   });
 
   test('shows index.html as the web build wrote it', async () => {

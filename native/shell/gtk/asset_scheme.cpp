@@ -17,6 +17,9 @@ void answer(WebKitURISchemeRequest* request, int status, std::string_view type, 
     webkit_uri_scheme_response_set_status(response, status, nullptr);
     webkit_uri_scheme_response_set_content_type(response, std::string(type).c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // Headers set here replace the response's own: without this one, the page's fetch answers
+    // would carry no content type.
+    soup_message_headers_append(headers, "Content-Type", std::string(type).c_str());
     if (is_html(type)) soup_message_headers_append(headers, "Content-Security-Policy", page_policy);
     soup_message_headers_append(headers, "Cache-Control", "no-cache");
     // The page loads its module scripts and style sheet with "crossorigin": the engine checks
