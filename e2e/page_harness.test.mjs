@@ -42,6 +42,21 @@ test('sign in from the outbox, read a seeded thread, receive a message live', as
   await context.close();
 });
 
+test('the test agent answers a message, and the answer shows live', async () => {
+  const agent = await h.fakeAgent([{ activity: 'Reading', delay_ms: 100, reply: 'Noted: {body}' }]);
+  const context = await h.newProfile();
+  const page = await context.newPage();
+  await signIn(page, 'member@vell.test');
+  await page.getByRole('status').getByText('Live').waitFor();
+  const member = await h.userClient('member@vell.test');
+  const { error } = await member.from('messages').insert({ conversation_id: home, sender_kind: 'human',
+    sender_id: '00000000-0000-4000-8000-000000000003', kind: 'text', body: 'Who keeps the invoices?' });
+  assert.equal(error, null);
+  await page.getByText('Noted: Who keeps the invoices?').first().waitFor({ timeout: 10000 });
+  await agent.stop();
+  await context.close();
+});
+
 test('a fault on one route reaches the page as that route\'s failure', async () => {
   const context = await h.newProfile();
   const page = await context.newPage();

@@ -10,9 +10,10 @@
 //   const owner = await h.userClient('owner@vell.test');   // another user, from Node
 //   await h.offline(context, true);              // cut the network
 //   await h.fault(page, '/rest/v1/messages', { status: 503 });   // one route fails
+//   const agent = await h.fakeAgent([{ reply: 'Noted: {body}' }]);  // agents answer jobs
 //   await h.stop();
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -87,6 +88,7 @@ export async function startPageHarness({ buildPage = true, gatewayPort = 54431, 
   }
   const browser = await launchChromium();
   const clients = [];
+  const agents = [];
 
   const h = {
     backendUrl, keys, site, browser, env,
@@ -145,6 +147,28 @@ export async function startPageHarness({ buildPage = true, gatewayPort = 54431, 
       return client;
     },
 
+    // The test agent, taking this back end's jobs with the rules given (backend/src/fake_agent).
+    async fakeAgent(rules) {
+      const folder = mkdtempSync(join(tmpdir(), 'vell-agent-'));
+      const script = join(folder, 'rules.json');
+      writeFileSync(script, JSON.stringify(rules));
+      const child = spawn(tsx, [join(root, 'backend/src/fake_agent/main.ts'), '--script', script, '--url', backendUrl],
+        { env, stdio: ['ignore', 'pipe', 'inherit'] });
+      await new Promise((ready, failed) => {
+        child.once('exit', (code) => failed(new Error(`the test agent ended (${code})`)));
+        child.stdout.on('data', (d) => { if (String(d).includes('taking jobs')) ready(); });
+      });
+      const agent = {
+        stop: () => new Promise((done) => {
+          if (child.exitCode !== null) return done();
+          child.once('exit', () => { rmSync(folder, { recursive: true, force: true }); done(); });
+          child.kill('SIGTERM');
+        }),
+      };
+      agents.push(agent);
+      return agent;
+    },
+
     offline(context, on) {
       return context.setOffline(on);
     },
@@ -159,6 +183,7 @@ export async function startPageHarness({ buildPage = true, gatewayPort = 54431, 
     },
 
     async stop() {
+      for (const a of agents) await a.stop();
       for (const c of clients) c.realtime.disconnect();
       await browser.close().catch(() => {});
       server?.close();
