@@ -60,6 +60,7 @@ std::string check_case(const shell::Json& test) {
 
 struct Tally {
     int cases = 0;
+    int failures = 0;  // cases the standard expects to fail
     int passed = 0;
 };
 
@@ -68,6 +69,7 @@ Tally run_cases(bool with_base) {
     for (const auto& test : load_cases()) {
         if (!test.is_object() || test["base"].is_null() == with_base) continue;
         ++tally.cases;
+        if (test.value("failure", false)) ++tally.failures;
         const auto problem = check_case(test);
         if (problem.empty()) ++tally.passed;
         else ADD_FAILURE() << test["input"].dump() << " against " << test["base"].dump() << ": " << problem;
@@ -77,8 +79,10 @@ Tally run_cases(bool with_base) {
 
 TEST(UrlStandard, EveryAbsoluteUrlCasePasses) {
     const auto tally = run_cases(false);
-    std::cout << "URL Standard absolute cases: " << tally.passed << " of " << tally.cases << " pass\n";
+    std::cout << "URL Standard absolute cases: " << tally.passed << " of " << tally.cases << " pass ("
+              << tally.failures << " of them failures)\n";
     EXPECT_EQ(tally.cases, 541);
+    EXPECT_EQ(tally.failures, 213);
     EXPECT_EQ(tally.passed, tally.cases);
 }
 
