@@ -3,6 +3,9 @@
 
 #include <sodium.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "build_settings.h"
 #include "lib/context.h"
 
@@ -50,6 +53,46 @@ TEST_F(Context, NamesTheBuildAndBundle) {
     EXPECT_EQ(context.config.build.icons,
               (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                                         "icons/icon.icns", "icons/icon.ico"}));
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+uint32_t big_endian(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The bundle icons are files of the native source folder, each of the kind and size it names.
+TEST_F(Context, TheBundleIconsExist) {
+    struct Icon {
+        std::string path;
+        std::string_view magic;
+        uint32_t size;  // width and height of a PNG
+    };
+    const Icon icons[] = {
+        {"icons/32x32.png", "\x89PNG", 32},
+        {"icons/128x128.png", "\x89PNG", 128},
+        {"icons/128x128@2x.png", "\x89PNG", 256},
+        {"icons/icon.icns", "icns", 0},
+        {"icons/icon.ico", std::string_view("\0\0\1\0", 4), 0},
+    };
+    ASSERT_EQ(context.config.build.icons.size(), std::size(icons));
+    for (const Icon& icon : icons) {
+        EXPECT_EQ(context.config.build.icons[&icon - icons], icon.path);
+        std::string bytes = file_bytes(std::string(VELL_SOURCE_DIR) + "/" + icon.path);
+        ASSERT_GE(bytes.size(), 24u) << icon.path;
+        EXPECT_TRUE(bytes.starts_with(icon.magic)) << icon.path;
+        if (icon.size) {
+            EXPECT_EQ(big_endian(bytes, 16), icon.size) << icon.path;
+            EXPECT_EQ(big_endian(bytes, 20), icon.size) << icon.path;
+        }
+    }
+    EXPECT_EQ(big_endian(file_bytes(std::string(VELL_SOURCE_DIR) + "/icons/icon.icns"), 4),
+              file_bytes(std::string(VELL_SOURCE_DIR) + "/icons/icon.icns").size());
 }
 
 TEST_F(Context, ConfiguresDeepLinksAndTheUpdaterOnly) {
