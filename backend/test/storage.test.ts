@@ -155,6 +155,14 @@ describe('reads', () => {
     assert.equal(priv.status, 404);
   });
 
+  test('the seeded attachments have their files', async () => {
+    const { data } = await as('member').from('attachments')
+      .createSignedUrl(`${ids.owner}/5a000000-0000-4000-8000-000000000002.png`, 60);
+    const r = await fetch(data!.signedUrl);
+    assert.equal(r.status, 200);
+    assert.equal(r.headers.get('content-type'), 'image/png');
+  });
+
   test('the update manifest: published with the service key only, read by anyone', async () => {
     const manifest = JSON.stringify({ version: '1.2.3', platforms: {} });
     assert.equal(errorOf(await as('owner').from('releases').upload('latest.json', bytes(manifest), { upsert: true }))?.statusCode, '403');

@@ -12,6 +12,7 @@ import type { Module } from '../module.ts';
 import { fileOf, parseKey, splitObjectPath, type ObjectKey } from './keys.ts';
 import { findObject, putObject } from './objects.ts';
 import { parseRange } from './range.ts';
+import { storeSeedFiles } from './seed.ts';
 import { checkSignedToken, signObject } from './signing.ts';
 
 const maxUpload = 64 * 1024 * 1024;
@@ -165,6 +166,9 @@ const routes: { methods: string[]; prefix: string; handler: Handler }[] = [
 
 const storage: Module = {
   prefix: '/storage/v1',
+  async start(ctx) {
+    await storeSeedFiles(ctx.pool, storageRoot(ctx.config)).catch((err) => console.error('storage seed:', err.message));
+  },
   async handle(req, res, url, ctx) {
     const path = url.pathname.slice('/storage/v1'.length);
     const route = routes.find((r) => r.methods.includes(req.method ?? '') && path.startsWith(r.prefix));
