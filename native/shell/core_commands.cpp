@@ -69,6 +69,9 @@ void listen_event(AppHandle&, Invoke& call) {
     call.responder.resolve(next_id++);
 }
 
+// The framework's own release, as `plugin:app|framework_version` tells it.
+constexpr const char* framework_version = "1.0.0";
+
 const std::map<std::string, CoreCommand, std::less<>>& table() {
     static const std::map<std::string, CoreCommand, std::less<>> commands{
         {"plugin:window|set_badge_count", set_badge_count},
@@ -79,6 +82,14 @@ const std::map<std::string, CoreCommand, std::less<>>& table() {
         {"plugin:app|version", [](AppHandle& app, Invoke& call) { answer(call, app.config().package.version); }},
         {"plugin:app|name", [](AppHandle& app, Invoke& call) { answer(call, app.config().package.product_name); }},
         {"plugin:app|identifier", [](AppHandle& app, Invoke& call) { answer(call, app.config().package.identifier); }},
+        {"plugin:app|framework_version", [](AppHandle&, Invoke& call) { answer(call, framework_version); }},
+        // Not installed from a package of a kind the framework made.
+        {"plugin:app|bundle_type", [](AppHandle&, Invoke& call) { answer(call, nullptr); }},
+        {"plugin:app|supports_multiple_windows", [](AppHandle&, Invoke& call) { answer(call, true); }},
+        // The app module's listeners hear only mobile events (the back button), none of which
+        // arise on the desktop, so registering one only acknowledges.
+        {"plugin:app|register_listener", [](AppHandle&, Invoke& call) { answer(call, nullptr); }},
+        {"plugin:app|remove_listener", [](AppHandle&, Invoke& call) { answer(call, nullptr); }},
     };
     return commands;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 
 #include "shell/headless/headless_app.h"
@@ -106,6 +107,24 @@ TEST(AppDispatch, TheBadgeCountIsTheFrameworksOwn) {
     EXPECT_EQ(f.app->backend().record("vell-1")->badge, 3);
     f.app->call("vell-1", "plugin:window|set_badge_count", Json{{"value", nullptr}});
     EXPECT_EQ(f.app->backend().record("vell-1")->badge, std::nullopt);
+}
+
+TEST(AppDispatch, TheAppModuleAnswersEachOfItsQueries) {
+    shell::Context context = granted_context();
+    const std::map<std::string, Json> answers{
+        {"plugin:app|bundle_type", nullptr},
+        {"plugin:app|framework_version", "1.0.0"},
+        {"plugin:app|identifier", "org.vell.test"},
+        {"plugin:app|name", "Vell"},
+        {"plugin:app|register_listener", nullptr},
+        {"plugin:app|remove_listener", nullptr},
+        {"plugin:app|supports_multiple_windows", true},
+        {"plugin:app|version", "0.3.48"},
+    };
+    for (const auto& [command, answer] : answers) context.grants.commands.insert(command);
+    HeadlessApp app(shell::Builder(), context);
+    for (const auto& [command, answer] : answers)
+        EXPECT_EQ(app.call("vell-1", command), (std::pair<bool, Json>{true, answer})) << command;
 }
 
 TEST(AppLifecycle, TheLastWindowClosingEndsTheLoop) {
