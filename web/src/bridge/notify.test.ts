@@ -2,7 +2,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { BackendClient } from '../backend/client';
 import { currentPlatform, isDesktop, isIosShell } from './platform';
 import { notificationsWanted, notifyDesktop } from './notifications';
-import { installFakeShell, removeFakeShell, setUserAgent } from '../test/fakeShell';
+import { onPushClicked } from './windows';
+import { flush, installFakeShell, removeFakeShell, setUserAgent } from '../test/fakeShell';
 
 const UA = {
   windows: 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Chrome/120 Safari/537.36',
@@ -134,5 +135,29 @@ describe('notificationsWanted', () => {
     expect(await notificationsWanted(client, null)).toBe(true);
     expect(from).not.toHaveBeenCalled();
     expect(await notificationsWanted(client, 'u1')).toBe(true);
+  });
+});
+
+describe('onPushClicked', () => {
+  it('hands over the thread of every tapped push in the iOS shell, until stopped', async () => {
+    const shell = installFakeShell();
+    setUserAgent(UA.iphone);
+    const threads: string[] = [];
+    const stop = onPushClicked((thread) => threads.push(thread));
+    await flush();
+    shell.emit('notificationClicked', { data: { conversation_id: 't1' } });
+    shell.emit('notificationClicked', { data: { conversation_id: 42 } });
+    shell.emit('notificationClicked', null);
+    stop();
+    shell.emit('notificationClicked', { data: { conversation_id: 't2' } });
+    expect(threads).toEqual(['t1']);
+  });
+
+  it('listens to nothing in the desktop program', async () => {
+    const shell = installFakeShell();
+    setUserAgent(UA.linux);
+    onPushClicked(() => {});
+    await flush();
+    expect(shell.listen).not.toHaveBeenCalled();
   });
 });
