@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-# A stand-in for the desktop's notification service on a given session bus: it owns
-# org.freedesktop.Notifications, answers Notify with a fresh id and prints every notification
-# as one JSON line ({"app", "summary", "body"}). Prints "ready" once the name is owned.
-# Usage: notification-service.py <bus address>
+# Stand-ins for the desktop's notification service and file manager on a given session bus: it
+# owns org.freedesktop.Notifications and org.freedesktop.FileManager1 and prints every call as
+# one JSON line: {"app", "summary", "body"} for a notification, {"show": [uris]} for files
+# shown. Prints "ready" once both names are owned.
+# Usage: desktop-services.py <bus address>
 import json
 import sys
 
@@ -32,9 +33,18 @@ class Notifications(dbus.service.Object):
         return ("vell-test", "vell", "1", "1.2")
 
 
+class FileManager(dbus.service.Object):
+    def __init__(self, bus):
+        super().__init__(bus, "/org/freedesktop/FileManager1")
+
+    @dbus.service.method("org.freedesktop.FileManager1", in_signature="ass", out_signature="")
+    def ShowItems(self, uris, startup_id):
+        print(json.dumps({"show": [str(uri) for uri in uris]}), flush=True)
+
+
 DBusGMainLoop(set_as_default=True)
 bus = dbus.bus.BusConnection(sys.argv[1])
-name = dbus.service.BusName("org.freedesktop.Notifications", bus)
-service = Notifications(bus)
+names = [dbus.service.BusName(name, bus) for name in ("org.freedesktop.Notifications", "org.freedesktop.FileManager1")]
+services = [Notifications(bus), FileManager(bus)]
 print("ready", flush=True)
 GLib.MainLoop().run()
