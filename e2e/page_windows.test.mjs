@@ -4,10 +4,11 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:https';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { appOrigin, launch, waitFor } from './lib/harness.mjs';
 
 // A local https site with a certificate of its own; the session accepts it.
@@ -112,5 +113,24 @@ describe('page windows', () => {
       assert.deepEqual(seen.answer, { ok: false, value: 'Command page_hosts not allowed by ACL' });
     }
     assert.equal(await page.url(), `${appOrigin}/index.html`);
+  });
+
+  test('a page window losing the focus saves the app windows\' layout, in which it has no entry', async () => {
+    const layoutFile = join(program.home, '.config', 'app.vell.desktop', 'windows.json');
+    const focus = (id) => execFileSync('xdotool', ['windowfocus', '--sync', id], {
+      env: { ...process.env, DISPLAY: program.display },
+    });
+    const [pageWindow] = pageWindows();
+    const [appWindow] = xWindows(program.display).filter((w) => w.width === 1100);
+    // The app window's own focus loss saves too; it must be over before the file goes.
+    focus(pageWindow.id);
+    await sleep(500);
+    rmSync(layoutFile);
+    focus(appWindow.id);
+    const layout = await waitFor(() => existsSync(layoutFile) && JSON.parse(readFileSync(layoutFile, 'utf8')), {
+      what: 'windows.json to be saved',
+    });
+    assert.deepEqual(layout.open.map((saved) => saved.label), ['vell-1', 'vell-2']);
+    assert.equal(layout.last, null);
   });
 });
