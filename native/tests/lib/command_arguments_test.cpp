@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "lib/command_table.h"
+#include "lib/context.h"
 #include "lib/dispatch_command.h"
+#include "lib/run_app.h"
 #include "shell/headless/headless_app.h"
 
 namespace vell {
@@ -123,6 +125,52 @@ TEST(CommandNames, MatchExactlyOrAreNotFound) {
                                  Json{{"url", "u"}, {"anonKey", "a"}, {"email", "e"}, {"password", "p"}});
     EXPECT_FALSE(ok);
     EXPECT_EQ(answer, Json("Command tamo_save_keys not found"));
+}
+
+// The page's keys of each command, in the order the contract reads them.
+struct ContractKeys {
+    const char* command;
+    std::vector<std::string> keys;
+};
+const ContractKeys contract_keys[] = {
+    {"page_open", {"url"}},
+    {"open_vcard", {"fileName", "card"}},
+    {"runner_pair", {"url", "anonKey", "refreshToken", "userId"}},
+    {"notion_page", {"id"}},
+    {"window_open", {"thread"}},
+    {"runner_start", {"space"}},
+    {"runner_serve", {"space"}},
+    {"tamo_contact", {"company", "id"}},
+    {"tamo_segment", {"company", "id"}},
+    {"tamo_document", {"id", "kind"}},
+    {"tamo_open_app", {"path"}},
+    {"window_thread", {"thread"}},
+    {"runner_set_key", {"name", "value"}},
+    {"page_hosts_set", {"hosts"}},
+    {"tamo_join_segment", {"company", "segment", "contact"}},
+    // `payload` takes any JSON value, so no value of it is unreadable.
+    {"tamo_log_activity", {"company", "contact", "subject", "body", "link", "sourceRef"}},
+};
+
+// With every earlier key readable, a number under the next key is the error that ends the call,
+// so no body runs here.
+TEST(TheProgramsCommands, ReadTheContractsKeysInItsOrder) {
+    shell::EmbeddedAssets assets{{}, {}};
+    shell::testing::HeadlessApp app{assemble_app(shell::Builder()), build_app_context(assets)};
+    for (const ContractKeys& command : contract_keys) {
+        Json args = Json::object();
+        for (const std::string& key : command.keys) {
+            const bool list = key == "hosts";
+            args[key] = 7;
+            auto [ok, answer] = app.call("vell-1", command.command, args);
+            EXPECT_FALSE(ok) << command.command << " " << key;
+            EXPECT_EQ(answer, invalid_args_text(command.command, key,
+                                                std::string("[json.exception.type_error.302] type must be ") +
+                                                    (list ? "array" : "string") + ", but is number"))
+                << command.command << " " << key;
+            args[key] = list ? Json::array({"x"}) : Json("x");
+        }
+    }
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ TEST(CommandTable, HoldsTheWholeContract) {
         kind.insert(std::string(command.name));
         EXPECT_GE(command.name.size(), command.runs == Runs::never ? 1u : 9u);
         EXPECT_LE(command.name.size(), 17u) << command.name;
+        EXPECT_EQ(bool(command.body), command.runs != Runs::never) << command.name << ": every handled name is wired";
     }
     EXPECT_EQ(command_table().size(), 26u);
     EXPECT_EQ(names.size(), 26u);
