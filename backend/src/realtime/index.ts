@@ -13,6 +13,18 @@ let hub: Hub | undefined;
 const wss = new WebSocketServer({ noServer: true });
 const faults: Faults = { suppressJoinReplies: false };
 
+// A socket that no longer answers pings (a peer gone without closing) is ended, so its
+// channels stop being served.
+const alive = new WeakMap<object, boolean>();
+let pinger: NodeJS.Timeout | undefined;
+function pingAll(): void {
+  for (const ws of wss.clients) {
+    if (alive.get(ws) === false) { ws.terminate(); continue; }
+    alive.set(ws, false);
+    ws.ping();
+  }
+}
+
 function refuse(socket: Duplex, status: number, text: string): void {
   socket.end(`HTTP/1.1 ${status} ${text}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
 }
@@ -23,9 +35,12 @@ const realtime: Module = {
   async start(ctx: Context) {
     hub = new Hub(ctx.config, ctx.pool);
     await hub.start();
+    pinger = setInterval(pingAll, 30_000);
+    pinger.unref();
   },
 
   async stop() {
+    clearInterval(pinger);
     for (const ws of wss.clients) ws.terminate();
     await hub?.stop();
   },
@@ -35,7 +50,11 @@ const realtime: Module = {
     const apikey = url.searchParams.get('apikey') ?? '';
     if (!verifyJwt(apikey, ctx.config.secrets.jwt_secret).ok) return refuse(socket, 401, 'Unauthorized');
     if ((url.searchParams.get('vsn') ?? '1.0.0') !== '2.0.0') return refuse(socket, 400, 'Bad Request');
-    wss.handleUpgrade(req, socket, head, (ws) => new Session(ws, hub!, ctx.config.secrets.jwt_secret, apikey, faults));
+    wss.handleUpgrade(req, socket, head, (ws) => {
+      alive.set(ws, true);
+      ws.on('pong', () => alive.set(ws, true));
+      new Session(ws, hub!, ctx.config.secrets.jwt_secret, apikey, faults);
+    });
   },
 
   async handle(req: IncomingMessage, res: ServerResponse, url: URL, ctx: Context) {
