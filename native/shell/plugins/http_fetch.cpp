@@ -130,6 +130,11 @@ Result<FetchResponse> perform_fetch(const FetchRequest& request, const std::atom
 
     CURLcode code = curl_easy_perform(handle);
     if (code == CURLE_ABORTED_BY_CALLBACK) return fail(fetch_cancelled_text);
+    // A redirect the protocol rule refused leaves the refused address as the effective one.
+    char* reached = nullptr;
+    if (code == CURLE_UNSUPPORTED_PROTOCOL && curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &reached) == CURLE_OK &&
+        reached && request.url != reached)
+        return fail("a redirect to " + std::string(reached) + " is not followed: only https addresses are");
     if (code != CURLE_OK) return fail(detail[0] ? std::string(detail) : std::string(curl_easy_strerror(code)));
 
     FetchResponse& response = exchange.response;

@@ -146,6 +146,19 @@ TEST_F(HttpPluginTest, RefusesAddressesOutsideItsScopeBeforeSendingAnything) {
     EXPECT_EQ(refusal, "Command plugin:http|fetch not allowed by ACL");
 }
 
+// An allowed address must not lead the request on to a plain-http one.
+TEST_F(HttpPluginTest, FollowsNoRedirectToPlainHttp) {
+    LoopbackServer target("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecret");
+    LoopbackServer redirecting("HTTP/1.1 302 Found\r\nLocation: " + target.url("/internal") +
+                               "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    auto [started, id] = fetch({{"url", redirecting.url("/start")}});
+    ASSERT_TRUE(started) << id;
+    auto [sent, answer] = call("fetch_send", {{"rid", id}});
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(answer, "a redirect to " + target.url("/internal") + " is not followed: only https addresses are");
+    EXPECT_EQ(target.request(), "");
+}
+
 TEST_F(HttpPluginTest, RefusesHeadersThatWouldSplitTheRequest) {
     auto [ok, refusal] = fetch({{"url", "https://example.com/"}, {"headers", {{"X-A", "1\r\nX-Injected: 2"}}}});
     EXPECT_FALSE(ok);
