@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import type { RealtimeChannel, SupabaseClient } from '@supabase/supabase-js';
+import pg from 'pg';
 import { loadConfig } from '../src/config.ts';
 import { signJwt } from '../src/jwt.ts';
 import { ids, startBackend, type Backend, type Who } from './harness.ts';
@@ -177,6 +178,24 @@ describe('the subscription lifecycle', () => {
     await until(() => l.statuses.filter((s) => s === 'SUBSCRIBED').length === 2, 15000);
     await insertMessage(ids.memberDirect, 'after the rejoin');
     await until(() => l.events.some((e) => e.new.body === 'after the rejoin'));
+  });
+
+  test('a lost database listener comes back and delivers what was written meanwhile', async () => {
+    const l = await listen(people.member!, 'family', [{ event: 'INSERT', table: 'messages' }]);
+    const config = loadConfig();
+    const admin = new pg.Client({ host: config.db_host, port: config.db_port, database: 'vell_test_realtime',
+      user: 'postgres', password: config.secrets.db_superuser_password });
+    await admin.connect();
+    try {
+      await admin.query("select pg_terminate_backend(pid) from pg_stat_activity where application_name = 'vell-realtime' and datname = current_database()");
+      await insertMessage(ids.memberDirect, 'written while the listener was away');
+      await until(() => l.events.some((e) => e.new.body === 'written while the listener was away'), 8000);
+      await insertMessage(ids.memberDirect, 'written after it came back');
+      await until(() => l.events.some((e) => e.new.body === 'written after it came back'), 8000);
+      assert.equal(l.events.filter((e) => e.new.body === 'written while the listener was away').length, 1);
+    } finally {
+      await admin.end();
+    }
   });
 
   test('a bad token gives CHANNEL_ERROR; a join left unanswered gives TIMED_OUT', async () => {

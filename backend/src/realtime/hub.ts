@@ -19,6 +19,8 @@ export class Hub {
   catalog!: Catalog;
   private listener?: pg.Client;
   private pending: number[] = [];
+  private recent = new Set<number>(); // ids announced lately, to catch up without repeats
+  private lostAt?: Date;
   private draining?: Promise<void>;
   private stopped = false;
   private sweep?: NodeJS.Timeout;
@@ -57,19 +59,44 @@ export class Hub {
       const id = Number(n.payload);
       if (Number.isSafeInteger(id)) this.enqueue(id);
     });
-    // A lost listener comes back; changes committed meanwhile are not announced again.
-    client.on('error', (err) => {
-      console.error('realtime listener:', err.message);
+    // A lost listener comes back and picks up, in id order, what was stored meanwhile.
+    let lost = false;
+    const onLost = (why: string) => {
+      if (lost || this.stopped) return;
+      lost = true;
+      console.error('realtime listener:', why);
+      this.lostAt ??= new Date();
       client.end().catch(() => {});
-      if (!this.stopped) setTimeout(() => this.listen().catch(() => {}), 1000).unref();
-    });
+      this.reconnect();
+    };
+    client.on('error', (err) => onLost(err.message));
+    client.on('end', () => onLost('the connection ended'));
     await client.connect();
     await client.query('listen vell_realtime');
     await client.query('listen vell_schema');
     this.listener = client;
+    if (this.lostAt) {
+      const since = this.lostAt;
+      this.lostAt = undefined;
+      const missed = await runAs(this.pool, 'service_role', {}, (db) => db.query<{ id: string }>(
+        `select id from realtime.changes where created_at >= $1::timestamptz - interval '1 second' order by id`, [since]));
+      for (const r of missed.rows) if (!this.recent.has(Number(r.id))) this.enqueue(Number(r.id));
+    }
+  }
+
+  private reconnect(): void {
+    setTimeout(() => {
+      if (this.stopped) return;
+      this.listen().catch((err) => {
+        console.error('realtime listener:', (err as Error).message);
+        this.reconnect();
+      });
+    }, 1000).unref();
   }
 
   private enqueue(id: number): void {
+    this.recent.add(id);
+    if (this.recent.size > 20_000) this.recent.delete(this.recent.values().next().value as number);
     this.pending.push(id);
     if (!this.draining) this.draining = this.drain().finally(() => { this.draining = undefined; });
   }
@@ -111,7 +138,11 @@ export class Hub {
         list.push({ index, ids });
         byTable.set(c.table, list);
       });
-      for (const [table, hits] of byTable) work.push(this.judge(channel, table, hits, changes, perChange));
+      // One subscriber whose check fails misses these changes; the others still get theirs.
+      for (const [table, hits] of byTable) {
+        work.push(this.judge(channel, table, hits, changes, perChange)
+          .catch((err) => console.error(`realtime check on ${channel.topic}:`, (err as Error).message)));
+      }
     }
     await Promise.all(work);
     changes.forEach((c, i) => {
