@@ -71,9 +71,15 @@ export class Hub {
     };
     client.on('error', (err) => onLost(err.message));
     client.on('end', () => onLost('the connection ended'));
-    await client.connect();
-    await client.query('listen vell_realtime');
-    await client.query('listen vell_schema');
+    try {
+      await client.connect();
+      await client.query('listen vell_realtime');
+      await client.query('listen vell_schema');
+    } catch (err) {
+      lost = true; // the caller tries again; this client's own events must not as well
+      client.end().catch(() => {});
+      throw err;
+    }
     this.listener = client;
     if (this.lostAt) {
       const since = this.lostAt;
