@@ -82,6 +82,19 @@ describe('the program at start', () => {
     });
   });
 
+  test('serves the page with a policy that lets only its own scripts run', async () => {
+    const seen = await page.executeAsync(async () => {
+      const violation = new Promise((done) => document.addEventListener('securitypolicyviolation', done, { once: true }));
+      const script = document.createElement('script');
+      script.textContent = 'window.__inlineRan = true;';
+      document.body.append(script);
+      const event = await Promise.race([violation, new Promise((done) => setTimeout(done, 2000))]);
+      script.remove();
+      return { ran: window.__inlineRan === true, policy: event?.originalPolicy ?? null };
+    });
+    assert.deepEqual(seen, { ran: false, policy: "script-src 'self'; object-src 'none'; base-uri 'none'" });
+  });
+
   test('the page calls a command and gets its answer', async () => {
     assert.deepEqual(await page.invoke('window_is_lead', {}), { ok: true, value: true });
   });
