@@ -1,7 +1,9 @@
 #include "tamo/tamo_document.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -99,13 +101,48 @@ bool is_pdf(const shell::Json& row) {
     return file_name && file_name->is_string() && ends_with_pdf(file_name->get_ref<const std::string&>());
 }
 
+bool is_unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+// The storage path comes from the CRM's rows, so it must name an object of the bucket and
+// nothing else: "?" or "#" would start a query or fragment, and "." or ".." segments would be
+// resolved by URL parsing to another endpoint, reached with the user's token. Each segment is
+// percent-encoded (the service decodes segments back to the object name); a path with a dot
+// segment names no object and gets no link.
+std::optional<std::string> object_path_in_url(std::string_view path) {
+    std::string encoded;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = std::min(path.find('/', start), path.size());
+        std::string_view segment = path.substr(start, end - start);
+        if (segment == "." || segment == "..") return std::nullopt;
+        for (unsigned char c : segment) {
+            if (is_unreserved(c)) {
+                encoded += static_cast<char>(c);
+            } else {
+                static constexpr char digits[] = "0123456789ABCDEF";
+                encoded += '%';
+                encoded += digits[c >> 4];
+                encoded += digits[c & 15];
+            }
+        }
+        if (end == path.size()) return encoded;
+        encoded += '/';
+        start = end + 1;
+    }
+}
+
 shell::Json signed_link(TamoSession& session, const shell::Json& attachment) {
     const shell::Json* storage_path = member(attachment, "storage_path");
     if (!storage_path || !storage_path->is_string()) return nullptr;
     std::string path = storage_path->get<std::string>();
     std::size_t start = path.find_first_not_of('/');
     path = start == std::string::npos ? "" : path.substr(start);
-    net::Request request{"POST", session.keys.url + "/storage/v1/object/sign/attachments/" + path,
+    std::optional<std::string> object = object_path_in_url(path);
+    if (!object) return nullptr;
+    net::Request request{"POST", session.keys.url + "/storage/v1/object/sign/attachments/" + *object,
                          tamo_auth_headers(session), net::compact_json({{"expiresIn", 600}})};
     request.headers.push_back({"Content-Type", "application/json"});
     auto response = session.client.send(request);

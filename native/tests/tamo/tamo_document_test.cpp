@@ -179,6 +179,25 @@ TEST_F(CrmDocument, ChoosingAndSigningTheAttachment) {
     EXPECT_EQ(crm.sequence().back(), attachments_read);
 }
 
+TEST_F(CrmDocument, AStoragePathNamesAnObjectOfTheBucketOnly) {
+    answer_everything();
+    crm.answer_json("GET /rest/v1/attachments", {{{"file_name", "q.pdf"}, {"storage_path", "/docs/Q 1#?&%.pdf"}}});
+    auto odd_name = tamo_document(id, "purchase");
+    ASSERT_TRUE(odd_name) << odd_name.error();
+    EXPECT_EQ(crm.requests().back().target, "/storage/v1/object/sign/attachments/docs/Q%201%23%3F%26%25.pdf");
+    EXPECT_EQ((*odd_name)["pdf_url"],
+              crm.url() + "/storage/v1/object/sign/attachments/docs/Q%201%23%3F%26%25.pdf?token=signed");
+
+    for (const char* path : {"docs/../../../rest/v1/rpc/quote_statuses", "./x.pdf", "docs/.."}) {
+        crm.answer_json("GET /rest/v1/attachments", {{{"file_name", "q.pdf"}, {"storage_path", path}}});
+        auto answer = tamo_document(id, "purchase");
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_EQ((*answer)["has_attachment"], true) << path;
+        EXPECT_EQ((*answer)["pdf_url"], nullptr) << path;
+        EXPECT_EQ(crm.sequence().back(), attachments_read) << path;
+    }
+}
+
 TEST(AttachmentChoice, PdfByTypeOrByNameElseTheFirst) {
     shell::Json by_name = {{{"file_name", "a.txt"}, {"mime_type", "text/plain"}},
                            {{"file_name", "QUOTE.PDF"}, {"mime_type", "application/octet-stream"}}};
