@@ -35,6 +35,21 @@ std::filesystem::path real_node() {
     return {};
 }
 
+std::filesystem::path real_pgrep() {
+    for (const char* candidate : {"/usr/bin/pgrep", "/bin/pgrep", "/usr/local/bin/pgrep"})
+        if (std::filesystem::exists(candidate)) return candidate;
+    return {};
+}
+
+std::string extended_regex_literal(const std::string& text) {
+    std::string literal;
+    for (char c : text) {
+        if (std::string_view(R"(\.[]()*+?{}|^$)").find(c) != std::string_view::npos) literal += '\\';
+        literal += c;
+    }
+    return literal;
+}
+
 template <class Condition>
 bool eventually(Condition condition) {
     for (int i = 0; i < 500; ++i) {
@@ -53,10 +68,12 @@ protected:
         ASSERT_FALSE(real_node().empty()) << "node is needed for these tests";
         std::filesystem::create_directories(home() / ".local/bin");
         std::filesystem::create_symlink(real_node(), home() / ".local/bin/node");
-        ASSERT_EQ(find_stray_runner(), std::nullopt) << "another runner is running on this machine";
         places_ = {home() / "runner" / "vell-runner.mjs", node_search_dirs()};
+        narrow_the_process_search();
+        ASSERT_EQ(find_stray_runner(), std::nullopt) << "another runner of this test is running";
     }
     void TearDown() override {
+        if (saved_path_) ::setenv("PATH", saved_path_->c_str(), 1);
         if (state_.child) state_.child->kill_and_wait();
         for (pid_t pid : strays_) {
             ::kill(pid, SIGKILL);
@@ -64,6 +81,23 @@ protected:
         }
         lock_.reset();
         TemporaryHome::TearDown();
+    }
+
+    // The product's process search sees every runner on the machine, and a runner of the
+    // program or of another test may be running anywhere. A "pgrep" found first on PATH refuses
+    // any arguments but the product's, then runs the real pgrep with the product's pattern
+    // narrowed to this test's own script, so only this test's runners are found.
+    void narrow_the_process_search() {
+        ASSERT_FALSE(real_pgrep().empty()) << "pgrep is needed for these tests";
+        std::filesystem::path tool = home() / "bin" / "pgrep";
+        write(tool, "#!/bin/sh\n"
+                    "[ \"$#\" = 2 ] && [ \"$1\" = -f ] && [ \"$2\" = 'vell-runner.mjs run' ] || "
+                    "{ echo \"unexpected arguments: $*\" >&2; exit 2; }\n"
+                    "exec '" + real_pgrep().string() + "' -f -- '" +
+                        extended_regex_literal(places_.script.string() + " run") + "'\n");
+        std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+        if (const char* path = std::getenv("PATH")) saved_path_ = path;
+        ::setenv("PATH", ((home() / "bin").string() + ":" + saved_path_.value_or("/usr/bin:/bin")).c_str(), 1);
     }
 
     void script(const std::string& body) { write(places_.script, script_head + body); }
@@ -89,6 +123,7 @@ protected:
     RunnerPlaces places_;
     std::vector<pid_t> strays_;
     std::optional<testing::RunnerProcessLock> lock_;
+    std::optional<std::string> saved_path_;
 };
 
 TEST_F(RunnerControl, FreshDeviceStatus) {
