@@ -86,6 +86,25 @@ describe('what each subscriber receives', () => {
     assert.deepEqual(e.new.attachment_ids, []);
   });
 
+  test('family: deletions reach who could read the row just before it went', async () => {
+    const [owner, guest, outsider] = await Promise.all((['owner', 'guest', 'outsider'] as Who[])
+      .map((w) => listen(people[w]!, 'family', familyBindings)));
+    const made = await svc().from('conversations').insert({ family_id: ids.space, kind: 'group', title: 'Short-lived',
+      created_by: ids.owner }).select('id').single();
+    const thread = made.data!.id as string;
+    await svc().from('conversation_members').insert({ conversation_id: thread, member_kind: 'human', member_id: ids.guest });
+    await svc().from('conversation_members').delete().eq('conversation_id', thread).eq('member_id', ids.guest);
+    await svc().from('conversations').delete().eq('id', thread);
+    const deletes = (l: Listened) => l.events.filter((e) => e.eventType === 'DELETE').map((e) => `${e.table}:${JSON.stringify(e.old)}`);
+    const membership = `conversation_members:${JSON.stringify({ conversation_id: thread, member_kind: 'human', member_id: ids.guest })}`;
+    const gone = `conversations:${JSON.stringify({ id: thread })}`;
+    await until(() => deletes(owner).includes(gone) && deletes(guest).includes(membership));
+    await sleep(200);
+    assert.deepEqual(deletes(guest), [membership]); // the guest's own removal, then nothing of the thread
+    assert.ok(deletes(owner).includes(membership));
+    assert.deepEqual(deletes(outsider), []);
+  });
+
   test('thread: the filter holds, an update carries the old row, deletes carry keys only and only for readers', async () => {
     const bindings = [
       { event: 'INSERT', table: 'messages', filter: `conversation_id=eq.${ids.home}` },

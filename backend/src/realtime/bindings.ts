@@ -20,6 +20,7 @@ export interface Change {
   type: ChangeType;
   record: Record<string, unknown> | null;
   old: Record<string, unknown> | null;
+  readers: string[] | null; // deletions: who could read the row just before it went
   commitTimestamp: string;
 }
 
@@ -57,6 +58,8 @@ export function parseBindings(raw: unknown, tables: Tables): Binding[] | string 
 const asText = (v: unknown) => (v === null || v === undefined ? null : typeof v === 'object' ? JSON.stringify(v) : String(v));
 
 // Deletes are matched on the whole old row (kept privately); the subscriber sees only keys.
+export const takesDeletes = (b: Binding) => b.event === '*' || b.event.toUpperCase() === 'DELETE';
+
 export function bindingMatches(b: Binding, c: Change): boolean {
   if (b.table !== c.table) return false;
   if (b.event !== '*' && b.event.toUpperCase() !== c.type) return false;

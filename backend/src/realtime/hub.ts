@@ -5,9 +5,9 @@
 import pg from 'pg';
 import type { Config } from '../config.ts';
 import { runAs } from '../db.ts';
-import { bindingMatches, type Change } from './bindings.ts';
+import { bindingMatches, takesDeletes, type Change } from './bindings.ts';
 import { keysOf, loadCatalog, visibilityQuery, type Catalog } from './catalog.ts';
-import { canReceive, type Channel } from './channel.ts';
+import { canReceive, type Channel, type Subscriber } from './channel.ts';
 
 const batchSize = 500;
 const keepChangesMs = 60_000;
@@ -15,7 +15,9 @@ const keepChangesMs = 60_000;
 interface Delivery { channel: Channel; ids: number[]; old: 'full' | 'keys' }
 
 export class Hub {
-  readonly channels = new Set<Channel>();
+  private readonly channels = new Set<Channel>();
+  private readonly deleteWatchers = new Map<string, number>(); // "table|account|role" → channels
+  private syncs: Promise<void> = Promise.resolve();
   catalog!: Catalog;
   private listener?: pg.Client;
   private pending: number[] = [];
@@ -29,6 +31,8 @@ export class Hub {
 
   async start(): Promise<void> {
     this.catalog = await loadCatalog(this.pool);
+    // Subscribers of an earlier run of the gateway are gone.
+    await runAs(this.pool, 'service_role', {}, (db) => db.query('delete from realtime.subscribers'));
     await this.listen();
     this.sweep = setInterval(() => {
       runAs(this.pool, 'service_role', {}, (db) =>
@@ -90,6 +94,45 @@ export class Hub {
     }
   }
 
+  // Channels come and go through these, so that the database knows who watches deletions
+  // (before a join is answered, so no deletion after SUBSCRIBED is judged without them).
+  async add(channel: Channel): Promise<void> {
+    this.channels.add(channel);
+    await this.watchDeletes(channel, channel.subscriber, +1);
+  }
+
+  remove(channel: Channel): void {
+    if (this.channels.delete(channel)) void this.watchDeletes(channel, channel.subscriber, -1);
+  }
+
+  async replaceSubscriber(channel: Channel, subscriber: Subscriber): Promise<void> {
+    const old = channel.subscriber;
+    channel.subscriber = subscriber;
+    if (!this.channels.has(channel)) return;
+    await this.watchDeletes(channel, subscriber, +1);
+    await this.watchDeletes(channel, old, -1);
+  }
+
+  // Counts change at once; the database follows in order, each write taking the count as it
+  // stands then, so a leave and a join of the same person can never end in the wrong state.
+  private watchDeletes(channel: Channel, who: Subscriber, step: 1 | -1): Promise<void> {
+    const account = typeof who.claims.sub === 'string' ? who.claims.sub : null;
+    if (!account || who.role === 'service_role') return Promise.resolve();
+    const tables = new Set(channel.bindings.filter(takesDeletes).map((b) => b.table));
+    for (const table of tables) {
+      const key = `${table}|${account}|${who.role}`;
+      const count = (this.deleteWatchers.get(key) ?? 0) + step;
+      if (count > 0) this.deleteWatchers.set(key, count);
+      else this.deleteWatchers.delete(key);
+      this.syncs = this.syncs.then(() => runAs(this.pool, 'service_role', {}, (db) => this.deleteWatchers.has(key)
+        ? db.query('insert into realtime.subscribers (table_name, account_id, role) values ($1, $2, $3) on conflict do nothing',
+          [table, account, who.role])
+        : db.query('delete from realtime.subscribers where table_name = $1 and account_id = $2 and role = $3',
+          [table, account, who.role]))).then(() => {}, (err) => console.error('realtime subscribers:', err.message));
+    }
+    return this.syncs;
+  }
+
   private reconnect(): void {
     setTimeout(() => {
       if (this.stopped) return;
@@ -121,11 +164,12 @@ export class Hub {
 
   private async read(ids: number[]): Promise<Change[]> {
     const rows = await runAs(this.pool, 'service_role', {}, (db) =>
-      db.query(`select id, table_name, type, record, old_record, commit_timestamp from realtime.changes where id = any($1)`, [ids]));
+      db.query(`select id, table_name, type, record, old_record, readers, commit_timestamp from realtime.changes where id = any($1)`, [ids]));
     const byId = new Map(rows.rows.map((r) => [Number(r.id), r]));
     return ids.flatMap((id) => {
       const r = byId.get(id);
-      return r ? [{ id, table: r.table_name, type: r.type, record: r.record, old: r.old_record, commitTimestamp: r.commit_timestamp }] : [];
+      return r ? [{ id, table: r.table_name, type: r.type, record: r.record, old: r.old_record, readers: r.readers,
+        commitTimestamp: r.commit_timestamp }] : [];
     });
   }
 
@@ -137,9 +181,17 @@ export class Hub {
     for (const channel of this.channels) {
       if (!canReceive(channel)) continue;
       const byTable = new Map<string, { index: number; ids: number[] }[]>();
+      const { role, claims } = channel.subscriber;
       changes.forEach((c, index) => {
         const ids = channel.bindings.filter((b) => bindingMatches(b, c)).map((b) => b.id);
         if (!ids.length) return;
+        // A deletion was judged before the row went: its readers came with it.
+        if (c.type === 'DELETE') {
+          if (role === 'service_role' || (c.readers ?? []).includes(String(claims.sub))) {
+            perChange[index].push({ channel, ids, old: 'keys' });
+          }
+          return;
+        }
         const list = byTable.get(c.table) ?? [];
         list.push({ index, ids });
         byTable.set(c.table, list);

@@ -20,7 +20,7 @@ export class Session {
       if (frame) this.onFrame(frame);
     });
     ws.on('close', () => {
-      for (const ch of this.channels.values()) hub.channels.delete(ch);
+      for (const ch of this.channels.values()) hub.remove(ch);
       this.channels.clear();
     });
   }
@@ -43,19 +43,22 @@ export class Session {
       return;
     }
     switch (f.event) {
-      case 'phx_join': return this.join(f);
+      case 'phx_join': return void this.join(f).catch((err) => {
+        console.error('realtime join:', (err as Error).message);
+        this.send(reply(f, 'error', { reason: 'the channel could not be joined' }));
+      });
       case 'phx_leave': return this.leave(f);
-      case 'access_token': return this.accessToken(f);
+      case 'access_token': return void this.accessToken(f).catch((err) => console.error('realtime token:', (err as Error).message));
       default:
         // Broadcast and presence are accepted and ignored; other topics are unknown.
         if (!this.channels.has(f.topic) && f.ref) this.send(reply(f, 'error', { reason: 'unmatched topic' }));
     }
   }
 
-  private join(f: Frame): void {
+  private async join(f: Frame): Promise<void> {
     if (!f.topic.startsWith('realtime:')) return this.send(reply(f, 'error', { reason: 'unknown topic' }));
     const old = this.channels.get(f.topic);
-    if (old) this.hub.channels.delete(old);
+    if (old) this.hub.remove(old);
     this.channels.delete(f.topic);
     const token = typeof f.payload.access_token === 'string' ? f.payload.access_token : this.apikey;
     const subscriber = this.subscriberOf(token);
@@ -65,7 +68,7 @@ export class Session {
     if (typeof bindings === 'string') return this.send(reply(f, 'error', { reason: bindings }));
     const channel: Channel = { topic: f.topic, joinRef: f.joinRef, subscriber, bindings, send: (fr) => this.send(fr) };
     this.channels.set(f.topic, channel);
-    this.hub.channels.add(channel);
+    await this.hub.add(channel);
     if (this.faults.suppressJoinReplies) return;
     this.send(reply(f, 'ok', {
       postgres_changes: bindings.map((b) => ({ id: b.id, event: b.event, schema: b.schema, table: b.table,
@@ -75,14 +78,14 @@ export class Session {
 
   private leave(f: Frame): void {
     const ch = this.channels.get(f.topic);
-    if (ch) this.hub.channels.delete(ch);
+    if (ch) this.hub.remove(ch);
     this.channels.delete(f.topic);
     this.send(reply(f, 'ok', {}));
   }
 
   // A valid token replaces the channel's subscriber; a bad one leaves it as it was (so an
   // expired subscriber stays stopped) and says why.
-  private accessToken(f: Frame): void {
+  private async accessToken(f: Frame): Promise<void> {
     const ch = this.channels.get(f.topic);
     const token = f.payload.access_token;
     if (!ch || typeof token !== 'string') return;
@@ -92,6 +95,6 @@ export class Session {
         payload: { status: 'error', message: subscriber, extension: 'system', channel: f.topic.slice('realtime:'.length) } });
       return;
     }
-    ch.subscriber = subscriber;
+    await this.hub.replaceSubscriber(ch, subscriber);
   }
 }
