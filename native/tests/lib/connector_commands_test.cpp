@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
 #include "../net/temporary_folder.h"
+#include "../notion/notion_stand_in.h"
 #include "lib/dispatch_command.h"
 #include "shell/headless/headless_app.h"
 
@@ -60,6 +62,39 @@ TEST_F(ConnectorCommands, NotionAndContactCards) {
               (std::pair<bool, Json>{false, "not a vCard file name"}));
     EXPECT_EQ(app.call("vell-1", "open_vcard", Json{{"fileName", "a.vcf"}, {"card", "nope"}}),
               (std::pair<bool, Json>{false, "not a vCard"}));
+}
+
+// The answer's text as the page receives it, member order included.
+std::string answer_text(shell::AppHandle& app, const std::string& command, shell::Json arguments) {
+    auto answer = std::make_shared<std::promise<std::string>>();
+    shell::Invoke call{command, std::move(arguments), "vell-1", "vell-app://localhost",
+                       shell::Responder([answer](bool ok, shell::OrderedJson value) {
+                           answer->set_value((ok ? "ok " : "error ") + value.dump());
+                       })};
+    auto text = answer->get_future();
+    EXPECT_TRUE(dispatch_command(app, call));
+    EXPECT_EQ(text.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    return text.get();
+}
+
+TEST_F(ConnectorCommands, NotionPageKeepsItsMemberOrderThroughTheTaskRunTime) {
+    testing::NotionStandIn notion;
+    testing::NotionDevice device{notion, {{"notion", testing::NotionStandIn::key}}};
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    const std::string database = "aaaaaaaabbbbccccddddeeeeeeeeeeee";
+    shell::Json relation = {{"type", "relation"},
+                            {"relation", {{"database_id", database}, {"dual_property", {{"synced_property_name", "Up"}}}}}};
+    notion.answer_json("GET /pages/" + id, {{"parent", {{"type", "database_id"}, {"database_id", database}}},
+                                            {"id", id}, {"object", "page"}, {"properties", {{"Up", {{"relation", {{{"id", "x"}}}}}}}}});
+    notion.answer_json("GET /databases/" + database, {{"properties", {{"Up", relation}}}, {"id", database}});
+    notion.answer_json("GET /blocks/" + id + "/children?page_size=12", {{"results", {{{"type", "p"}, {"id", "b"}}}}});
+    notion.answer_json("POST /databases/" + database + "/query", {{"results", {{{"id", "r"}}}}});
+    EXPECT_EQ(answer_text(app.app(), "notion_page", {{"id", id}}),
+              R"(ok {"page":{"id":")" + id + R"(","object":"page","parent":{"database_id":")" + database +
+                  R"(","type":"database_id"},"properties":{"Up":{"relation":[{"id":"x"}]}}},"database":{"id":")" + database +
+                  R"(","properties":{"Up":{"relation":{"database_id":")" + database +
+                  R"(","dual_property":{"synced_property_name":"Up"}},"type":"relation"}}},)"
+                  R"("blocks":[{"id":"b","type":"p"}],"related":[{"property":"Up","pages":[{"id":"r"}]}]})");
 }
 
 }  // namespace
