@@ -7,6 +7,7 @@ import { loadConfig } from '../src/config.ts';
 import { crmDatabase, freshCrmDatabase } from '../src/crm/database.ts';
 import { startCrm } from '../src/crm/server.ts';
 import { projectKeys } from '../src/jwt.ts';
+import { migrate } from '../src/migrate.ts';
 import { startBackend, type Backend } from './harness.ts';
 
 const company = 'c1000000-0000-4000-8000-000000000001';
@@ -26,6 +27,9 @@ let b: Backend;
 let owner: SupabaseClient;
 let ready: Promise<void> | undefined;
 before(() => (ready ??= (async () => {
+  // The CRM schema grants to the cluster's shared roles, which the back end's migrations make:
+  // on a fresh cluster this file may run before any other has made them.
+  await migrate(config);
   await freshCrmDatabase(config, account);
   const pdf = join(config.data_dir, 'storage', crmDatabase(config), 'attachments', 'documents', invoice, 'INV-2026-001.pdf');
   mkdirSync(dirname(pdf), { recursive: true });
