@@ -50,6 +50,8 @@ public:
     virtual Result<bool> is_focused(const std::string& label) const = 0;
     virtual Result<bool> is_minimized(const std::string& label) const = 0;
     virtual Result<bool> is_visible(const std::string& label) const = 0;
+    virtual Result<bool> is_maximized(const std::string& label) const = 0;
+    virtual Result<bool> is_fullscreen(const std::string& label) const = 0;
     virtual Result<double> scale_factor(const std::string& label) const = 0;
     virtual Result<PhysicalPosition> outer_position(const std::string& label) const = 0;
     virtual Result<PhysicalSize> inner_size(const std::string& label) const = 0;
@@ -57,6 +59,7 @@ public:
     virtual Result<std::string> title(const std::string& label) const = 0;
     virtual Unit navigate(const std::string& label, const std::string& url) = 0;
     virtual Unit unminimize(const std::string& label) = 0;
+    virtual Unit toggle_maximize(const std::string& label) = 0;  // the title bar's double click
     virtual Unit show(const std::string& label) = 0;
     virtual Unit set_focus(const std::string& label) = 0;
     virtual Unit set_title(const std::string& label, const std::string& title) = 0;
@@ -67,6 +70,7 @@ public:
 
     virtual std::vector<Monitor> monitors() const = 0;
     virtual std::optional<Monitor> primary_monitor() const = 0;
+    virtual Result<PhysicalPosition> cursor_position() const = 0;  // on the virtual desktop
     virtual Unit set_menu(const Menu& menu) = 0;
 
     virtual std::filesystem::path config_dir() const = 0;    // user configuration root (XDG)

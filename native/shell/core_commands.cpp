@@ -5,16 +5,13 @@
 #include <string>
 
 #include "app.h"
+#include "core_arguments.h"
+#include "path_commands.h"
+#include "window_getters.h"
 
 namespace shell {
 
 namespace {
-
-const Json* argument(const Invoke& call, const char* key) {
-    const Json* body = std::get_if<Json>(&call.body);
-    if (!body || !body->is_object() || !body->contains(key)) return nullptr;
-    return &body->at(key);
-}
 
 // {value: a whole number, or null to remove the badge}
 void set_badge_count(AppHandle& app, Invoke& call) {
@@ -73,7 +70,8 @@ void listen_event(AppHandle&, Invoke& call) {
 constexpr const char* framework_version = "1.0.0";
 
 const std::map<std::string, CoreCommand, std::less<>>& table() {
-    static const std::map<std::string, CoreCommand, std::less<>> commands{
+    static const std::map<std::string, CoreCommand, std::less<>> commands = [] {
+    std::map<std::string, CoreCommand, std::less<>> commands{
         {"plugin:window|set_badge_count", set_badge_count},
         {"plugin:event|emit", emit_event},
         {"plugin:event|emit_to", emit_event_to},
@@ -91,6 +89,10 @@ const std::map<std::string, CoreCommand, std::less<>>& table() {
         {"plugin:app|register_listener", [](AppHandle&, Invoke& call) { answer(call, nullptr); }},
         {"plugin:app|remove_listener", [](AppHandle&, Invoke& call) { answer(call, nullptr); }},
     };
+    add_window_getters(commands);
+    add_path_commands(commands);
+    return commands;
+    }();
     return commands;
 }
 

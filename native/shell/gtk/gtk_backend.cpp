@@ -277,6 +277,36 @@ Unit GtkBackend::navigate(const std::string& label, const std::string& url) {
     return {};
 }
 
+Result<bool> GtkBackend::is_maximized(const std::string& label) const {
+    TRY(auto record, live(label));
+    return record->maximized;
+}
+
+Result<bool> GtkBackend::is_fullscreen(const std::string& label) const {
+    TRY(auto record, live(label));
+    return record->fullscreen;
+}
+
+Unit GtkBackend::toggle_maximize(const std::string& label) {
+    TRY(auto record, live(label));
+    if (record->maximized) gtk_window_unmaximize(GTK_WINDOW(record->window));
+    else gtk_window_maximize(GTK_WINDOW(record->window));
+    return {};
+}
+
+// GDK gives the pointer in logical pixels of the default screen; the framework speaks physical ones.
+Result<PhysicalPosition> GtkBackend::cursor_position() const {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return fail("no pointer device to locate the cursor");
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+    int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+    return PhysicalPosition{x * scale, y * scale};
+}
+
 Unit GtkBackend::unminimize(const std::string& label) {
     TRY(auto record, live(label));
     gtk_window_deiconify(GTK_WINDOW(record->window));

@@ -29,6 +29,8 @@ struct GtkWindowRecord {
     GtkAccelGroup* accelerators = nullptr;
     WebKitWebView* view = nullptr;
     bool minimized = false;
+    bool maximized = false;
+    bool fullscreen = false;
     GdkRectangle last_geometry{};  // to tell moves from resizes
 };
 
@@ -48,6 +50,8 @@ public:
     Result<bool> is_focused(const std::string& label) const override;
     Result<bool> is_minimized(const std::string& label) const override;
     Result<bool> is_visible(const std::string& label) const override;
+    Result<bool> is_maximized(const std::string& label) const override;
+    Result<bool> is_fullscreen(const std::string& label) const override;
     Result<double> scale_factor(const std::string& label) const override;
     Result<PhysicalPosition> outer_position(const std::string& label) const override;
     Result<PhysicalSize> inner_size(const std::string& label) const override;
@@ -55,6 +59,7 @@ public:
     Result<std::string> title(const std::string& label) const override;
     Unit navigate(const std::string& label, const std::string& url) override;
     Unit unminimize(const std::string& label) override;
+    Unit toggle_maximize(const std::string& label) override;
     Unit show(const std::string& label) override;
     Unit set_focus(const std::string& label) override;
     Unit set_title(const std::string& label, const std::string& title) override;
@@ -64,6 +69,7 @@ public:
 
     std::vector<Monitor> monitors() const override;
     std::optional<Monitor> primary_monitor() const override;
+    Result<PhysicalPosition> cursor_position() const override;
     Unit set_menu(const Menu& menu) override;
 
     std::filesystem::path config_dir() const override;

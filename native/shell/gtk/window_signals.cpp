@@ -41,6 +41,8 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
 gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     auto& record = *static_cast<GtkWindowRecord*>(data);
     record.minimized = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+    record.maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+    record.fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
     return FALSE;
 }
 

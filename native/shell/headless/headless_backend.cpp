@@ -187,6 +187,24 @@ Unit HeadlessBackend::navigate(const std::string& label, const std::string& url)
     return {};
 }
 
+Result<bool> HeadlessBackend::is_maximized(const std::string& label) const {
+    TRY(auto window, live(label));
+    return window->maximized;
+}
+
+Result<bool> HeadlessBackend::is_fullscreen(const std::string& label) const {
+    TRY(auto window, live(label));
+    return window->fullscreen;
+}
+
+Unit HeadlessBackend::toggle_maximize(const std::string& label) {
+    TRY(auto window, live(label));
+    window->maximized = !window->maximized;
+    return {};
+}
+
+Result<PhysicalPosition> HeadlessBackend::cursor_position() const { return cursor_; }
+
 Unit HeadlessBackend::unminimize(const std::string& label) {
     TRY(auto window, live(label));
     window->minimized = false;

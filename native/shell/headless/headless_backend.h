@@ -14,6 +14,8 @@ struct HeadlessWindow {
     bool focused = false;
     bool minimized = false;
     bool visible = true;
+    bool maximized = false;
+    bool fullscreen = false;
     double scale_factor = 1.0;
     PhysicalPosition outer_position;
     PhysicalSize inner_size;
@@ -37,6 +39,7 @@ public:
     HeadlessWindow* record(const std::string& label);
     std::vector<EmittedEvent>& emitted() { return emitted_; }
     std::vector<Monitor>& monitor_list() { return monitors_; }
+    PhysicalPosition& cursor() { return cursor_; }
     std::optional<Menu>& installed_menu() { return menu_; }
     std::vector<std::string>& arguments() { return arguments_; }
     std::filesystem::path& config_root() { return config_root_; }
@@ -71,6 +74,8 @@ public:
     Result<bool> is_focused(const std::string& label) const override;
     Result<bool> is_minimized(const std::string& label) const override;
     Result<bool> is_visible(const std::string& label) const override;
+    Result<bool> is_maximized(const std::string& label) const override;
+    Result<bool> is_fullscreen(const std::string& label) const override;
     Result<double> scale_factor(const std::string& label) const override;
     Result<PhysicalPosition> outer_position(const std::string& label) const override;
     Result<PhysicalSize> inner_size(const std::string& label) const override;
@@ -78,6 +83,7 @@ public:
     Result<std::string> title(const std::string& label) const override;
     Unit navigate(const std::string& label, const std::string& url) override;
     Unit unminimize(const std::string& label) override;
+    Unit toggle_maximize(const std::string& label) override;
     Unit show(const std::string& label) override;
     Unit set_focus(const std::string& label) override;
     Unit set_title(const std::string& label, const std::string& title) override;
@@ -86,6 +92,7 @@ public:
     void emit(const std::string& label, const std::string& event, const Json& payload) override;
     std::vector<Monitor> monitors() const override;
     std::optional<Monitor> primary_monitor() const override;
+    Result<PhysicalPosition> cursor_position() const override;
     Unit set_menu(const Menu& menu) override;
     std::filesystem::path config_dir() const override;
     std::filesystem::path data_dir() const override;
@@ -97,6 +104,7 @@ private:
     std::vector<std::string> order_;
     std::vector<EmittedEvent> emitted_;
     std::vector<Monitor> monitors_;
+    PhysicalPosition cursor_;
     std::optional<Menu> menu_;
     std::vector<std::string> arguments_;
     std::filesystem::path config_root_, data_root_, resource_root_;
