@@ -20,7 +20,7 @@ shell::Builder assemble_app(shell::Builder builder) {
         // policy in every window.
         .plugin(shell::make_opener_plugin())
         .plugin(shell::make_http_plugin())
-        .plugin(placeholder_plugin("deep-link"));
+        .plugin(commandless_plugin("deep-link"));
     builder.manage(std::make_shared<LinkState>());
     builder.plugin(shell::make_notification_plugin())
         // Default settings: the endpoint and public key come from the application configuration.

@@ -6,9 +6,9 @@ namespace vell {
 
 namespace {
 
-class PlaceholderPlugin final : public shell::Plugin {
+class CommandlessPlugin final : public shell::Plugin {
 public:
-    explicit PlaceholderPlugin(std::string name) : name_(std::move(name)) {}
+    explicit CommandlessPlugin(std::string name) : name_(std::move(name)) {}
     std::string name() const override { return name_; }
     void handle(shell::AppHandle&, const std::string&, shell::Invoke& call) override {
         call.responder.reject(shell::command_not_found(call.command));
@@ -20,8 +20,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<shell::Plugin> placeholder_plugin(std::string name) {
-    return std::make_unique<PlaceholderPlugin>(std::move(name));
+std::unique_ptr<shell::Plugin> commandless_plugin(std::string name) {
+    return std::make_unique<CommandlessPlugin>(std::move(name));
 }
 
 }  // namespace vell

@@ -1,7 +1,8 @@
 #pragma once
-// The framework plug-ins the program registers, by their real names. Until a plug-in's body is
-// built, its stand-in answers every call with the framework's not-found text, as for a command
-// that does not exist.
+// A plug-in that takes part by its name only: the page may call none of its commands, so each
+// call is answered with the framework's not-found text. The deep-link plug-in is one: its links
+// reach the program through the framework's launch links and open-URL events, and its commands
+// are in no grant.
 #include <memory>
 #include <string>
 
@@ -9,6 +10,6 @@
 
 namespace vell {
 
-std::unique_ptr<shell::Plugin> placeholder_plugin(std::string name);
+std::unique_ptr<shell::Plugin> commandless_plugin(std::string name);
 
 }  // namespace vell

@@ -89,7 +89,7 @@ TEST_F(AssembledApp, TheEndOfTheLoopSavesTheLayoutWithTheWindowsStillOpen) {
 TEST(PlaceholderPlugin, AnswersEveryCallAsNotFoundUnderItsName) {
     shell::Context context = shell::testing::test_context();
     context.grants.commands.insert("plugin:later|check");
-    shell::testing::HeadlessApp app(shell::Builder().plugin(placeholder_plugin("later")), context);
+    shell::testing::HeadlessApp app(shell::Builder().plugin(commandless_plugin("later")), context);
     EXPECT_NE(app.app().plugin("later"), nullptr);
     EXPECT_EQ(app.call("vell-1", "plugin:later|check", shell::Json::object()),
               std::pair(false, shell::Json("Command plugin:later|check not found")));
