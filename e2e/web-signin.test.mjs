@@ -3,82 +3,31 @@
 // the back end leaves in its outbox.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
-import { extname, join, normalize, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { startPageHarness } from './lib/page.mjs';
 
 const root = resolve(fileURLToPath(import.meta.url), '../..');
 const webRequire = createRequire(join(root, 'web/package.json'));
-const { chromium } = webRequire('playwright-core');
-
-// A back end of its own (data folder and ports), so these tests never touch a developer's one.
-const gatewayPort = Number(process.env.VELL_WEB_E2E_GATEWAY_PORT ?? 54421);
-const backendUrl = `http://127.0.0.1:${gatewayPort}`;
-const backendEnv = {
-  ...process.env,
-  VELL_DATA_DIR: process.env.VELL_WEB_E2E_DATA_DIR ?? join(tmpdir(), 'vell-web-e2e'),
-  VELL_GATEWAY_PORT: String(gatewayPort),
-  VELL_DB_PORT: String(Number(process.env.VELL_WEB_E2E_DB_PORT ?? 54422)),
-  VELL_PUBLIC_URL: backendUrl,
-  // Two codes in a row to one address must both be sent.
-  VELL_AUTH_RESEND_INTERVAL_SECONDS: '0',
-};
-const tsx = join(root, 'backend/node_modules/.bin/tsx');
-
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.woff2': 'font/woff2' };
-
-function serve(folder) {
-  const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
-    let file = join(folder, path);
-    if (!file.startsWith(folder) || !existsSync(file) || path === '/') file = join(folder, 'index.html');
-    response.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' });
-    response.end(readFileSync(file));
-  });
-  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
-}
 
 describe('signing in on the web page', () => {
+  let h;
   let keys;
   let site;
-  let server;
   let browser;
-  let built;
+  let backendUrl;
 
   before(async () => {
-    execFileSync(join(root, 'backend/scripts/start'), { env: backendEnv, stdio: 'ignore' });
-    keys = JSON.parse(execFileSync(tsx, [join(root, 'backend/src/cli.ts'), 'keys'], { env: backendEnv, encoding: 'utf8' }));
-    built = mkdtempSync(join(tmpdir(), 'vell-web-build-'));
-    execFileSync('npx', ['vite', 'build', '--outDir', built, '--emptyOutDir', '--logLevel', 'error'], {
-      cwd: join(root, 'web'),
-      env: { ...process.env, VITE_VELL_BACKEND_URL: backendUrl, VITE_VELL_BACKEND_KEY: keys.anon },
-      stdio: 'ignore',
-    });
-    server = await serve(built);
-    site = `http://127.0.0.1:${server.address().port}/index.html`;
-    browser = await chromium.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true });
+    h = await startPageHarness();
+    ({ keys, site, browser, backendUrl } = h);
   });
 
   after(async () => {
-    await browser?.close();
-    server?.close();
-    if (built) rmSync(built, { recursive: true, force: true });
-    execFileSync(join(root, 'backend/scripts/stop'), { env: backendEnv, stdio: 'ignore' });
+    await h?.stop();
   });
 
-  async function codeFor(address) {
-    const response = await fetch(`${backendUrl}/auth/v1/outbox?to=${encodeURIComponent(address)}`, {
-      headers: { apikey: keys.service, authorization: `Bearer ${keys.service}` },
-    });
-    assert.equal(response.status, 200);
-    const messages = await response.json();
-    assert.ok(messages.length > 0, `no message to ${address}`);
-    return messages[messages.length - 1].code;
-  }
+  const codeFor = (address) => h.codeFor(address);
 
   test('by e-mail with the code from the outbox, and still signed in after a reload', async () => {
     const context = await browser.newContext({ locale: 'en-US' });

@@ -6,7 +6,7 @@
 //   const answer = await page.invoke('window_is_lead'); // {ok, value}
 //   await program.stop();
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -165,6 +165,13 @@ export class Session {
       }
       return null;
     }, { what: `a window on ${prefix}`, ...options });
+  }
+
+  // A screenshot of the current window for people to look at: build/reports/screens/<name>.png.
+  async screenshot(name) {
+    const folder = join(root, 'build/reports/screens');
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(join(folder, `${name}.png`), Buffer.from(await this.command('GET', '/screenshot'), 'base64'));
   }
 
   async end() {

@@ -4,17 +4,20 @@
 //
 //   const h = await startPageHarness();          // back end up, seeded, page built
 //   const context = await h.newProfile();        // a fresh profile (cookies, storage)
+//   await h.signedIn(context, 'member@vell.test'); // or sign in through the form:
 //   const page = await context.newPage();
 //   await page.goto(h.site);
 //   await h.signInOnPage(page, 'member@vell.test');
+//   await h.screenshot(page, 'sidebar-wide');    // build/reports/screens/sidebar-wide.png
 //   const owner = await h.userClient('owner@vell.test');   // another user, from Node
 //   await h.offline(context, true);              // cut the network
 //   await h.fault(page, '/rest/v1/messages', { status: 503 });   // one route fails
 //   const agent = await h.fakeAgent([{ reply: 'Noted: {body}' }]);  // agents answer jobs
 //   await h.stop();
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { createServer as createTcpServer } from 'node:net';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve, sep } from 'node:path';
@@ -62,11 +65,32 @@ export function serveFolder(folder, extra = {}) {
   return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
 }
 
-export async function startPageHarness({ buildPage = true, gatewayPort = 54431, dbPort = 54432 } = {}) {
+export const screensFolder = join(root, 'build/reports/screens');
+
+function freePort() {
+  return new Promise((done, failed) => {
+    const server = createTcpServer();
+    server.once('error', failed);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+// Each harness has a database cluster, a gateway and a data folder of its own (ports chosen
+// free unless given), so test files can run side by side.
+export async function startPageHarness({ buildPage = true, gatewayPort, dbPort } = {}) {
+  gatewayPort ??= await freePort();
+  dbPort ??= await freePort();
   const backendUrl = `http://127.0.0.1:${gatewayPort}`;
+  const ownData = !process.env.VELL_PAGE_E2E_DATA_DIR;
+  const dataDir = process.env.VELL_PAGE_E2E_DATA_DIR ?? mkdtempSync(join(tmpdir(), 'vell-page-e2e-'));
+  // Reachable by the database user, so the cluster lives (and goes) inside it.
+  if (ownData) chmodSync(dataDir, 0o755);
   const env = {
     ...process.env,
-    VELL_DATA_DIR: process.env.VELL_PAGE_E2E_DATA_DIR ?? join(tmpdir(), `vell-page-e2e-${gatewayPort}`),
+    VELL_DATA_DIR: dataDir,
     VELL_GATEWAY_PORT: String(gatewayPort), VELL_DB_PORT: String(dbPort), VELL_PUBLIC_URL: backendUrl,
     VELL_AUTH_RESEND_INTERVAL_SECONDS: '0',
   };
@@ -111,6 +135,23 @@ export async function startPageHarness({ buildPage = true, gatewayPort = 54431, 
     // A fresh browser profile: its own storage, so one can be signed in as another person.
     newProfile(options = {}) {
       return browser.newContext({ locale: 'en-US', ...options });
+    },
+
+    // The profile starts signed in as `address`: the session is made from Node with the real
+    // client and put where the page keeps it, before any page of the profile loads.
+    async signedIn(context, address) {
+      const client = await h.userClient(address);
+      const { data } = await client.auth.getSession();
+      await context.addInitScript(([key, value]) => {
+        if (!localStorage.getItem(key)) localStorage.setItem(key, value);
+      }, ['vell.session', JSON.stringify(data.session)]);
+      return client;
+    },
+
+    // A screenshot for people to look at: build/reports/screens/<name>.png.
+    async screenshot(page, name, options = {}) {
+      mkdirSync(screensFolder, { recursive: true });
+      await page.screenshot({ path: join(screensFolder, `${name}.png`), ...options });
     },
 
     async codeFor(address) {
@@ -189,6 +230,7 @@ export async function startPageHarness({ buildPage = true, gatewayPort = 54431, 
       server?.close();
       if (built) rmSync(built, { recursive: true, force: true });
       run(join(root, 'backend/scripts/stop'));
+      if (ownData) rmSync(dataDir, { recursive: true, force: true });
     },
   };
   return h;

@@ -5,8 +5,10 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
+import { takeProgramBackendPort } from './program-backend.mjs';
 
-export const backendUrl = new URL(process.env.VELL_BACKEND_URL ?? 'http://127.0.0.1:54321');
+export { programBackendUrl as backendUrl } from './program-backend.mjs';
+import { programBackendUrl as backendUrl } from './program-backend.mjs';
 const manifestPath = '/storage/v1/object/public/releases/latest.json';
 const packagePath = '/storage/v1/object/public/releases/vell-0.3.49-linux-x86_64.tar.gz';
 
@@ -56,9 +58,15 @@ export async function startUpdateServer({ archive, signature }) {
     response.writeHead(404);
     response.end();
   });
-  await new Promise((done, failed) => {
-    server.once('error', (error) => failed(new Error(`the update server needs ${base} (is a local back end running?): ${error.message}`)));
-    server.listen(Number(backendUrl.port), backendUrl.hostname, done);
-  });
-  return { requests, stop: () => new Promise((done) => server.close(done)) };
+  const release = await takeProgramBackendPort();
+  try {
+    await new Promise((done, failed) => {
+      server.once('error', (error) => failed(new Error(`the update server needs ${base} (is a local back end running?): ${error.message}`)));
+      server.listen(Number(backendUrl.port), backendUrl.hostname, done);
+    });
+  } catch (error) {
+    release();
+    throw error;
+  }
+  return { requests, stop: () => new Promise((done) => server.close(done)).finally(release) };
 }
