@@ -177,9 +177,11 @@ create policy threads_change on conversations for update
   with check (app.is_owner(family_id) or (created_by = auth.uid() and app.is_member(family_id)));
 create policy threads_remove on conversations for delete using (app.is_owner(family_id));
 
+-- Who changes a thread's members: its maker and the space's administrators, and only in a
+-- thread they see (an administrator does not join another person's direct thread).
 create function app.can_manage_thread(conv uuid) returns boolean
 language sql stable security definer set search_path = public, pg_temp as $$
-  select exists (select 1 from conversations c where c.id = conv
+  select app.can_see_thread(conv) and exists (select 1 from conversations c where c.id = conv
                  and (app.is_admin(c.family_id) or (c.created_by = auth.uid() and app.is_member(c.family_id))))
 $$;
 grant execute on function app.can_manage_thread(uuid) to authenticated, service_role;
