@@ -14,9 +14,13 @@ import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { root } from './harness.mjs';
+import { fileURLToPath } from 'node:url';
+
+// Not taken from harness.mjs: that module reads the program's path when it is loaded, and
+// some tests set it after importing this one.
+const root = resolve(fileURLToPath(import.meta.url), '../../..');
 
 const fromBackend = createRequire(join(root, 'backend/package.json'));
 const tsx = join(root, 'backend/node_modules/.bin/tsx');
