@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "../framework_texts.h"
+#include "../json_depth.h"
 #include "minisign.h"
 #include "package_installer.h"
 #include "plugin_call.h"
@@ -55,9 +56,9 @@ Result<std::string> fetch_bytes(const UpdaterSystem& system, const std::string& 
 
 Result<std::optional<Update>> check(const UpdaterSystem& system, const UpdaterSettings& settings, const std::string& current) {
     TRY(std::string text, fetch_bytes(system, settings.endpoint, "the update endpoint"));
-    Json manifest = Json::parse(text, nullptr, false);
-    if (manifest.is_discarded()) return fail("the update manifest is not JSON");
-    return read_update_manifest(manifest, current);
+    auto manifest = read_json(text);
+    if (!manifest) return fail("the update manifest is not JSON");
+    return read_update_manifest(*manifest, current);
 }
 
 // Downloads the package and answers it only when its signature holds.

@@ -9,6 +9,7 @@
 #include "lib/app_menu.h"
 #include "lib/menu_event.h"
 #include "links/deep_links.h"
+#include "runner/runner_settings.h"
 #include "secrets/keychain_flag.h"
 #include "windows/app_windows.h"
 
@@ -35,6 +36,7 @@ void start_key_check() {
 }  // namespace
 
 shell::Unit setup_app(shell::AppHandle& app) {
+    remove_stale_settings_saves();
     start_key_check();
     TRY_VOID(restore_windows(app));
     setup_deep_links(app);

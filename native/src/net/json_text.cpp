@@ -1,13 +1,11 @@
 #include "net/json_text.h"
 
+#include "shell/json_depth.h"
+
 namespace vell::net {
 
 shell::Result<shell::Json> parse_json(const std::string& text) {
-    try {
-        return shell::Json::parse(text);
-    } catch (const shell::Json::exception& error) {
-        return shell::fail(error.what());
-    }
+    return shell::read_json(text);
 }
 
 std::string compact_json(const shell::Json& value) {

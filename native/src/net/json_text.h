@@ -8,8 +8,8 @@
 
 namespace vell::net {
 
-// The whole text must be one JSON value (white space around it allowed); a failure answers the
-// JSON reader's own description, unchanged.
+// The whole text must be one JSON value (white space around it allowed), nested no deeper than
+// shell::json_depth_limit; a failure answers the JSON reader's own description, unchanged.
 shell::Result<shell::Json> parse_json(const std::string& text);
 
 std::string compact_json(const shell::Json& value);

@@ -70,13 +70,14 @@ private:
 RunnerPlaces runner_places(shell::AppHandle& app) { return {runner_script_path(app), node_search_dirs()}; }
 
 shell::Unit runner_pair(std::string url, std::string anon_key, std::string refresh_token, std::string user_id) {
-    shell::Json settings = read_runner_settings();
-    settings["url"] = std::move(url);
-    settings["anon_key"] = std::move(anon_key);
-    settings["refresh_token"] = std::move(refresh_token);
-    settings["user_id"] = std::move(user_id);
-    settings["runner_name"] = machine_name();
-    return write_runner_settings(settings);
+    std::string name = machine_name();  // a tool run: not while the lock is held
+    return change_runner_settings([&](shell::Json& settings) {
+        settings["url"] = std::move(url);
+        settings["anon_key"] = std::move(anon_key);
+        settings["refresh_token"] = std::move(refresh_token);
+        settings["user_id"] = std::move(user_id);
+        settings["runner_name"] = std::move(name);
+    });
 }
 
 RunnerStatus runner_status(RunnerState& state) { return collect_runner_status(state); }

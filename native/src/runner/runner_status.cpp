@@ -3,6 +3,7 @@
 #include "runner/home_folder.h"
 #include "runner/machine_name.h"
 #include "runner/runner_log.h"
+#include "runner/runner_settings.h"
 #include "runner/settings_text.h"
 #include "runner/stray_runner.h"
 #include "runner/whole_file.h"
@@ -77,7 +78,7 @@ RunnerStatus collect_runner_status(RunnerState& state) {
     }
     status.running = status.pid.has_value();
 
-    std::string settings = read_utf8_file_or_empty(runner_settings_path());
+    std::string settings = read_runner_settings_text();
     status.paired = paired_text(settings);
     shell::Json document = parse_settings_text(settings);
     auto name = document.find("runner_name");

@@ -8,14 +8,14 @@
 namespace vell {
 
 shell::Unit runner_set_key(std::string name, std::string value) {
-    shell::Json settings = read_runner_settings();
     std::string trimmed(trim_white_space(value));
     warn_once(keychain_missing_warning);
-    shell::Json& providers = settings["providers"];
-    if (!providers.is_object()) providers = shell::Json::object();
-    if (trimmed.empty()) providers.erase(name);
-    else providers[name] = trimmed;
-    return write_runner_settings(settings);
+    return change_runner_settings([&](shell::Json& settings) {
+        shell::Json& providers = settings["providers"];
+        if (!providers.is_object()) providers = shell::Json::object();
+        if (trimmed.empty()) providers.erase(name);
+        else providers[name] = trimmed;
+    });
 }
 
 bool notion_available() { return provider_key("notion").has_value(); }

@@ -5,13 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <csignal>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "shell/settings_file.h"
 #include "windows/layout_form.h"
 
 namespace vell {
@@ -36,20 +34,6 @@ std::filesystem::path temporary_for(const std::filesystem::path& path, pid_t pid
     temporary += "." + std::to_string(pid) + ".tmp";
     return temporary;
 }
-
-// The process id in a name of the form "<file name>.<pid>.tmp"; none for any other name.
-std::optional<pid_t> saving_process(const std::string& name, const std::string& file_name) {
-    const std::string prefix = file_name + ".";
-    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) return std::nullopt;
-    const char* first = name.data() + prefix.size();
-    const char* end = name.data() + name.size() - 4;
-    pid_t pid = 0;
-    auto [stop, error] = std::from_chars(first, end, pid);
-    if (error != std::errc{} || stop != end || first == end || *first == '0' || pid <= 0) return std::nullopt;
-    return pid;
-}
-
-bool process_is_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
@@ -88,29 +72,19 @@ void save_layout(shell::AppHandle& app, const Layout& layout) {
 Layout read_layout_file(shell::AppHandle& app) {
     auto path = layout_path(app);
     if (!path) return {};
-    std::ifstream file(*path, std::ios::binary);
-    if (!file) return {};
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return {};
-    return parse_layout(bytes).value_or(Layout{});
-}
-
-void remove_stale_temporary_files(const std::filesystem::path& path) {
-    const std::string file_name = path.filename().string();
-    std::error_code failed;
-    // Stepped with error codes: a folder that cannot be read must not throw out of the start.
-    for (std::filesystem::directory_iterator entry(path.parent_path(), failed), end; !failed && entry != end;
-         entry.increment(failed)) {
-        auto pid = saving_process(entry->path().filename().string(), file_name);
-        // A live process (this one, or a second instance in the middle of a save) keeps its file.
-        if (!pid || !process_is_gone(*pid)) continue;
-        std::error_code ignored;
-        if (entry->is_symlink(ignored) || entry->is_regular_file(ignored)) std::filesystem::remove(entry->path(), ignored);
+    auto bytes = shell::read_settings_file(*path, layout_size_limit);
+    if (!bytes) {
+        // Anything in its place (a folder, a FIFO, a device, a huge file) starts the program
+        // as a first start would; the next save puts a layout there again.
+        if (!bytes.error().missing) std::fprintf(stderr, "%s: %s; the windows open as at a first start\n", path->c_str(),
+                         bytes.error().why.c_str());
+        return {};
     }
+    return parse_layout(*bytes).value_or(Layout{});
 }
 
 void remove_stale_saves(shell::AppHandle& app) {
-    if (auto path = layout_path(app)) remove_stale_temporary_files(*path);
+    if (auto path = layout_path(app)) shell::remove_stale_temporary_files(*path);
 }
 
 }  // namespace vell

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/json.h"
+#include "shell/json_depth.h"
 
 namespace vell {
 namespace {
@@ -177,6 +178,8 @@ std::string layout_text(const Layout& layout) {
 shell::Result<Layout> parse_layout(std::string_view bytes) {
     // The reader would skip a byte-order mark, which is not white space.
     if (bytes.starts_with("\xEF\xBB\xBF")) return shell::fail("not a window layout: byte-order mark");
+    // The tree below is freed recursively; a hostile file must not nest past the bound.
+    if (auto at = shell::json_too_deep_at(bytes)) return shell::fail("not a window layout: " + shell::json_too_deep_text(*at));
     TreeReader reader;
     if (!shell::Json::sax_parse(bytes, &reader)) return shell::fail("not a window layout: not one JSON value");
     const Node& root = reader.root;
