@@ -31,6 +31,24 @@ export interface Settings {
   crm_anon_key: string;
   crm_email: string;
   crm_password: string;
+  // Limits on what one caller can hold or try (backend/README.md, "Limits").
+  db_pool_size: number;
+  db_pool_wait_ms: number;
+  db_statement_timeout_ms: number;
+  db_connections_per_caller: number;
+  rest_body_max_bytes: number;
+  rest_json_max_depth: number;
+  rest_pattern_max_length: number;
+  rest_pattern_max_wildcards: number;
+  auth_code_attempts: number;
+  auth_address_attempts_per_hour: number;
+  auth_client_attempts_per_minute: number;
+  storage_upload_max_bytes: number;
+  realtime_frame_max_bytes: number;
+  realtime_channels_per_socket: number;
+  realtime_channels_per_user: number;
+  realtime_joins_per_second: number;
+  public_chat_per_minute: number;
 }
 
 export interface Secrets {

@@ -1,5 +1,7 @@
 // The database pool and the one way requests reach it: a transaction run as the caller's
-// role with the caller's claims, so row-level security decides.
+// role with the caller's claims, so row-level security decides. One caller holds at most a
+// few of the pool's connections at once, and each statement is cut short well before the
+// others would give up waiting for a connection.
 import pg from 'pg';
 import type { Config } from './config.ts';
 import type { Claims } from './jwt.ts';
@@ -11,38 +13,115 @@ export function isRole(value: unknown): value is Role {
   return typeof value === 'string' && roles.has(value);
 }
 
+export interface Limits { poolSize: number; poolWaitMs: number; statementMs: number; perCaller: number }
+
+const limitsOf = new WeakMap<pg.Pool, Limits>();
+const gates = new WeakMap<pg.Pool, CallerGate>();
+
 export function openPool(config: Config, database = config.db_name): pg.Pool {
+  const limits: Limits = {
+    poolSize: config.db_pool_size, poolWaitMs: config.db_pool_wait_ms,
+    statementMs: config.db_statement_timeout_ms, perCaller: config.db_connections_per_caller,
+  };
   const pool = new pg.Pool({
     host: config.db_host,
     port: config.db_port,
     database,
     user: 'authenticator',
     password: config.secrets.db_authenticator_password,
-    max: 20,
+    max: limits.poolSize,
+    connectionTimeoutMillis: limits.poolWaitMs,
     application_name: 'vell-gateway',
   });
   pool.on('error', (err) => console.error('database pool:', err.message));
+  limitsOf.set(pool, limits);
+  gates.set(pool, new CallerGate(limits.perCaller, limits.poolWaitMs));
   return pool;
 }
 
 export type Db = pg.PoolClient;
 
+// No connection came free in time: the caller may try again later.
+export class Busy extends Error {
+  constructor() { super('the back end is busy: try again in a moment'); }
+}
+
+// A token whose account was deleted: refused at once, not when the token expires.
+export class AccountGone extends Error {
+  constructor() { super('the account of this token no longer exists'); }
+}
+
+// Connections in use per caller; the rest of a caller's requests wait their turn.
+export class CallerGate {
+  private readonly held = new Map<string, { active: number; waiting: (() => void)[] }>();
+  constructor(private readonly perCaller: number, private readonly waitMs: number) {}
+
+  async enter(key: string): Promise<void> {
+    const slot = this.held.get(key) ?? { active: 0, waiting: [] };
+    this.held.set(key, slot);
+    if (slot.active < this.perCaller) { slot.active++; return; }
+    await new Promise<void>((resolve, reject) => {
+      const turn = () => { clearTimeout(timer); resolve(); };
+      const timer = setTimeout(() => {
+        slot.waiting.splice(slot.waiting.indexOf(turn), 1);
+        reject(new Busy());
+      }, this.waitMs);
+      slot.waiting.push(turn);
+    });
+  }
+
+  leave(key: string): void {
+    const slot = this.held.get(key);
+    if (!slot) return;
+    const next = slot.waiting.shift();
+    if (next) return next(); // the connection's place passes to the next request of this caller
+    slot.active--;
+    if (slot.active === 0) this.held.delete(key);
+  }
+}
+
+const uuidRule = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
+
+// Signed-in callers are queued each on their own; the back end's own work (service and
+// sign-in roles) and anonymous reads (which touch no one's rows) are not.
+function callerKey(role: Role, claims: Claims): string | null {
+  if (role === 'service_role' || role === 'auth_admin') return null;
+  return typeof claims.sub === 'string' ? claims.sub : null;
+}
+
 export async function runAs<T>(pool: pg.Pool, role: Role, claims: Claims, work: (db: Db) => Promise<T>): Promise<T> {
   if (!isRole(role)) throw new Error(`not a role: ${String(role)}`);
-  const db = await pool.connect();
+  // Pools of other databases (the CRM stand-in's) have their own accounts and no limits here.
+  const limits = limitsOf.get(pool);
+  const gate = gates.get(pool);
+  const key = callerKey(role, claims);
+  if (gate && key) await gate.enter(key);
   try {
-    await db.query('begin');
-    await db.query(
-      "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), set_config('statement_timeout', '15s', true)",
-      [role, JSON.stringify(claims)],
-    );
-    const result = await work(db);
-    await db.query('commit');
-    return result;
-  } catch (err) {
-    await db.query('rollback').catch(() => {});
-    throw err;
+    let db: pg.PoolClient;
+    try {
+      db = await pool.connect();
+    } catch (err) {
+      if (/timeout/i.test((err as Error).message)) throw new Busy();
+      throw err;
+    }
+    try {
+      await db.query('begin');
+      const sub = limits && role === 'authenticated' && typeof claims.sub === 'string' && uuidRule.test(claims.sub) ? claims.sub : null;
+      const set = await db.query<{ alive: boolean }>(
+        `select set_config('role', $1, true), set_config('request.jwt.claims', $2, true),
+                set_config('statement_timeout', $3, true), ${sub ? 'auth.account_exists($4::uuid)' : 'true'} as alive`,
+        [role, JSON.stringify(claims), `${limits?.statementMs ?? 15_000}ms`, ...(sub ? [sub] : [])]);
+      if (!set.rows[0].alive) throw new AccountGone();
+      const result = await work(db);
+      await db.query('commit');
+      return result;
+    } catch (err) {
+      await db.query('rollback').catch(() => {});
+      throw err;
+    } finally {
+      db.release();
+    }
   } finally {
-    db.release();
+    if (gate && key) gate.leave(key);
   }
 }

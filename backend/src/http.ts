@@ -23,22 +23,46 @@ export class HttpError extends Error {
   }
 }
 
-const maxBody = 8 * 1024 * 1024;
+// Set once from the settings when the gateway starts.
+export const bodyLimits = { maxBytes: 8 * 1024 * 1024, maxDepth: 64 };
 
 export async function readBody(req: IncomingMessage): Promise<Buffer> {
+  const declared = Number(req.headers['content-length'] ?? 0);
+  if (declared > bodyLimits.maxBytes) throw tooLarge();
   const chunks: Buffer[] = [];
   let size = 0;
   for await (const chunk of req) {
     size += chunk.length;
-    if (size > maxBody) throw new HttpError(413, { code: 'PGRST413', message: 'Request body is too large' });
+    if (size > bodyLimits.maxBytes) throw tooLarge();
     chunks.push(chunk as Buffer);
   }
   return Buffer.concat(chunks);
 }
 
+const tooLarge = () => new HttpError(413, { code: 'PGRST413', message: `Request body is larger than ${bodyLimits.maxBytes} bytes` },
+  { Connection: 'close' });
+
+// How deeply arrays and objects nest in a JSON text, counted outside strings.
+export function jsonDepth(text: string): number {
+  let depth = 0, max = 0, quoted = false;
+  for (let i = 0; i < text.length; i++) {
+    const ch = text.charCodeAt(i);
+    if (quoted) {
+      if (ch === 92) i++; // backslash: skip the escaped character
+      else if (ch === 34) quoted = false;
+    } else if (ch === 34) quoted = true;
+    else if (ch === 91 || ch === 123) { if (++depth > max) max = depth; }
+    else if (ch === 93 || ch === 125) depth--;
+  }
+  return max;
+}
+
 export async function readJson(req: IncomingMessage): Promise<unknown> {
   const raw = (await readBody(req)).toString('utf8');
   if (raw.trim() === '') return undefined;
+  if (jsonDepth(raw) > bodyLimits.maxDepth) {
+    throw new HttpError(400, { code: 'PGRST102', message: `JSON nests deeper than ${bodyLimits.maxDepth} levels`, details: null, hint: null });
+  }
   try {
     return JSON.parse(raw);
   } catch (err) {

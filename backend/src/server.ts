@@ -6,8 +6,8 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type pg from 'pg';
 import type { Config } from './config.ts';
-import { openPool } from './db.ts';
-import { corsHeaders, HttpError, sendJson, type Context } from './http.ts';
+import { AccountGone, Busy, openPool } from './db.ts';
+import { bodyLimits, corsHeaders, HttpError, sendJson, type Context } from './http.ts';
 import { projectKeys } from './jwt.ts';
 import type { Module } from './module.ts';
 
@@ -33,6 +33,8 @@ export interface Gateway {
 }
 
 export async function startGateway(config: Config): Promise<Gateway> {
+  bodyLimits.maxBytes = config.rest_body_max_bytes;
+  bodyLimits.maxDepth = config.rest_json_max_depth;
   const pool = openPool(config);
   const ctx: Context = { config, pool, keys: projectKeys(config.secrets.jwt_secret) };
   const modules = await loadModules();
@@ -55,6 +57,8 @@ export async function startGateway(config: Config): Promise<Gateway> {
       await mod.handle(req, res, url, ctx);
     } catch (err) {
       if (err instanceof HttpError) return sendJson(res, err.status, err.body, err.headers);
+      if (err instanceof Busy) return sendJson(res, 503, { code: 'PGRST003', message: err.message, details: null, hint: null }, { 'Retry-After': '1' });
+      if (err instanceof AccountGone) return sendJson(res, 401, { code: 'PGRST301', message: err.message, details: null, hint: null });
       console.error(`${req.method} ${url.pathname}:`, err);
       sendJson(res, 500, { code: 'PGRST000', message: 'internal error of the gateway', details: null, hint: null });
     }

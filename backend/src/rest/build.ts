@@ -32,6 +32,25 @@ const comparisons: Record<string, string> = {
 };
 const isValues: Record<string, string> = { null: 'null', true: 'true', false: 'false', unknown: 'unknown' };
 
+// Pattern filters are the one kind of filter whose cost grows with the pattern as well as the
+// text: long patterns and many wildcards are refused, and regular expressions may not refer
+// back to their own groups (which can make a match take exponential time).
+export const patternLimits = { maxLength: 200, maxWildcards: 6 };
+
+function checkPattern(op: string, value: string): void {
+  if (value.length > patternLimits.maxLength) {
+    throw badQuery(`a ${op} pattern holds at most ${patternLimits.maxLength} characters`);
+  }
+  const wildcards = op === 'like' || op === 'ilike' ? (value.match(/[*%]/g) ?? []).length
+    : (value.match(/[*+?{]/g) ?? []).length;
+  if (wildcards > patternLimits.maxWildcards) {
+    throw badQuery(`a ${op} pattern holds at most ${patternLimits.maxWildcards} wildcards or repeats`);
+  }
+  if ((op === 'match' || op === 'imatch') && /\\[1-9]|\(\?[=!<]/.test(value)) {
+    throw badQuery(`a ${op} pattern may not use back references or look-arounds`);
+  }
+}
+
 function condition(t: Table, alias: string, c: Condition, p: Params): string {
   const col = `${alias}.${columnOf(t, c.column)}`;
   let sql: string;
@@ -43,16 +62,18 @@ function condition(t: Table, alias: string, c: Condition, p: Params): string {
     sql = `${col} = any(${p.add(c.value)})`;
   } else {
     let value = c.value as string;
+    if (['like', 'ilike', 'match', 'imatch'].includes(c.op)) checkPattern(c.op, value);
     if (c.op === 'like' || c.op === 'ilike') value = value.replace(/\*/g, '%');
     sql = `${col} ${comparisons[c.op]} ${p.add(value)}`;
   }
   return c.negated ? `not (${sql})` : sql;
 }
 
-export function filterSql(t: Table, alias: string, f: Filter, p: Params): string {
+export function filterSql(t: Table, alias: string, f: Filter, p: Params, depth = 0): string {
   if (f.kind === 'cond') return condition(t, alias, f, p);
+  if (depth > 8) throw badQuery('logic trees nest at most eight levels deep');
   if (f.items.length === 0) return f.op === 'and' ? 'true' : 'false';
-  const sql = `(${f.items.map((i) => filterSql(t, alias, i, p)).join(f.op === 'and' ? ' and ' : ' or ')})`;
+  const sql = `(${f.items.map((i) => filterSql(t, alias, i, p, depth + 1)).join(f.op === 'and' ? ' and ' : ' or ')})`;
   return f.negated ? `not ${sql}` : sql;
 }
 

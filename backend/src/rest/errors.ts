@@ -25,8 +25,17 @@ const statusOfClass: Record<string, number> = {
 
 interface PgError { code?: string; message: string; detail?: string; hint?: string }
 
+// Errors the caller's request caused and should be told plainly, with the status to give.
+const plain: Record<string, [number, string]> = {
+  '57014': [503, 'the request took too long and was stopped: narrow it (a filter, a limit) and try again'],
+  '54001': [400, 'the request is nested too deeply'],
+  '2201B': [400, 'the pattern is not a valid regular expression'],
+};
+
 export function fromDatabase(err: PgError, anonymous: boolean): HttpError {
   const code = err.code ?? 'XX000';
+  const known = plain[code];
+  if (known) return new HttpError(known[0], { code, message: known[1], details: err.detail ?? null, hint: err.hint ?? null });
   let status = statusOfCode[code] ?? statusOfClass[code.slice(0, 2)] ?? 400;
   if (code === '42501' && anonymous) status = 401;
   return new HttpError(status, { code, message: err.message, details: err.detail ?? null, hint: err.hint ?? null });

@@ -5,7 +5,7 @@ import pg from 'pg';
 import { runAs, type Db } from '../db.ts';
 import { callerOf, HttpError, readJson, send, type Caller, type Context } from '../http.ts';
 import type { Module } from '../module.ts';
-import { columnOf, filterSql, ident, orderSql, Params, shapeSql, tableOf, tableRef, type EmbedOptions } from './build.ts';
+import { columnOf, filterSql, ident, orderSql, Params, patternLimits, shapeSql, tableOf, tableRef, type EmbedOptions } from './build.ts';
 import { badQuery, fromDatabase, isDatabaseError, noPayloadColumn, rest } from './errors.ts';
 import { parseColumnsParam, parseCondition, parseLogic, parseOrder, parseSelect, type Filter, type Order } from './parse.ts';
 import { loadSchema, type Procedure, type Schema, type Table } from './schema.ts';
@@ -269,10 +269,20 @@ async function answer(req: IncomingMessage, url: URL, caller: Caller, path: stri
 
 let ctxPool: pg.Pool | undefined;
 
+function decodedPath(raw: string): string {
+  try {
+    return decodeURIComponent(raw);
+  } catch {
+    throw badQuery('the path is not valid percent-encoding', raw.slice(0, 200));
+  }
+}
+
 const restModule: Module = {
   prefix: '/rest/v1',
   async start(ctx: Context) {
     ctxPool = ctx.pool;
+    patternLimits.maxLength = ctx.config.rest_pattern_max_length;
+    patternLimits.maxWildcards = ctx.config.rest_pattern_max_wildcards;
     schema = await loadSchema(ctx.pool);
     // A migration announces itself; the schema cache then reloads.
     listener = new pg.Client({ host: ctx.config.db_host, port: ctx.config.db_port, database: ctx.config.db_name,
@@ -288,7 +298,7 @@ const restModule: Module = {
     await listener?.end().catch(() => {});
   },
   async handle(req: IncomingMessage, res: ServerResponse, url: URL, ctx: Context) {
-    const path = decodeURIComponent(url.pathname.slice('/rest/v1'.length).replace(/^\/+/, ''));
+    const path = decodedPath(url.pathname.slice('/rest/v1'.length).replace(/^\/+/, ''));
     const caller = callerOf(ctx, req, url);
     if (path === '') return send(res, 200, JSON.stringify({ swagger: '2.0', info: { title: 'vell', version: '1' } }));
     try {

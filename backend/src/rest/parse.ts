@@ -84,11 +84,12 @@ export function parseCondition(column: string, text: string): Condition {
 }
 
 // "(a.eq.1,and(b.lt.2,c.is.null))" as the value of `or` / `and`.
-export function parseLogic(op: 'and' | 'or', negated: boolean, text: string): Logic {
+export function parseLogic(op: 'and' | 'or', negated: boolean, text: string, depth = 0): Logic {
   if (!text.startsWith('(') || !text.endsWith(')')) throw badQuery(`"failed to parse logic tree (${text})"`);
+  if (depth > 8) throw badQuery('logic trees nest at most eight levels deep');
   const items = splitTop(text.slice(1, -1)).map((part): Filter => {
     const m = /^(not\.)?(and|or)\((.*)\)$/s.exec(part);
-    if (m) return parseLogic(m[2] as 'and' | 'or', !!m[1], `(${m[3]})`);
+    if (m) return parseLogic(m[2] as 'and' | 'or', !!m[1], `(${m[3]})`, depth + 1);
     const dot = part.indexOf('.');
     if (dot < 0) throw badQuery(`"failed to parse logic tree (${text})"`);
     return { ...parseCondition(part.slice(0, dot), unquoteValue(part.slice(dot + 1))) };
