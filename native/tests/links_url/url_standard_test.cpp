@@ -2,23 +2,16 @@
 // what the standard's URL object shows.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "links/url/url.h"
-#include "shell/json.h"
+#include "url_test_data.h"
 
 namespace {
 
 using vell::url::Url;
 
-shell::Json load_cases() {
-    std::ifstream file(std::string(VELL_TESTDATA_DIR) + "/urltestdata.json");
-    std::stringstream text;
-    text << file.rdbuf();
-    return shell::Json::parse(text.str());
-}
+shell::Json load_cases() { return url_test_data::load("urltestdata.json"); }
 
 // The members of the URL object as the standard's test data lists them.
 shell::Json url_members(const Url& url) {
@@ -81,14 +74,15 @@ TEST(UrlStandard, EveryAbsoluteUrlCasePasses) {
     const auto tally = run_cases(false);
     std::cout << "URL Standard absolute cases: " << tally.passed << " of " << tally.cases << " pass ("
               << tally.failures << " of them failures)\n";
-    EXPECT_EQ(tally.cases, 541);
-    EXPECT_EQ(tally.failures, 213);
+    EXPECT_EQ(tally.cases, 555);
+    EXPECT_EQ(tally.failures, 205);
     EXPECT_EQ(tally.passed, tally.cases);
 }
 
 TEST(UrlStandard, EveryRelativeUrlCasePasses) {
     const auto tally = run_cases(true);
     std::cout << "URL Standard cases with a base: " << tally.passed << " of " << tally.cases << " pass\n";
+    EXPECT_EQ(tally.cases, 336);
     EXPECT_EQ(tally.passed, tally.cases);
 }
 

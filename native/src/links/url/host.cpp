@@ -1,8 +1,9 @@
 #include "host.h"
 
-#include <idn2.h>
+#include <unicode/uidna.h>
 
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "code_points.h"
@@ -81,32 +82,62 @@ bool is_ascii(std::u32string_view text) {
     return true;
 }
 
-bool is_label_separator(char32_t c) { return c == '.' || c == 0x3002 || c == 0xFF0E || c == 0xFF61; }
+// The errors of UTS #46 that the URL Standard turns off: the hyphen rules (CheckHyphens) and
+// the DNS length limits (VerifyDnsLength). Every other error fails the host.
+constexpr uint32_t ignored_idna_errors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
+                                         UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
+                                         UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
-// The four characters that transitional and non-transitional processing treat differently.
-bool has_deviation_character(std::u32string_view label) {
-    for (char32_t c : label)
-        if (c == 0x00DF || c == 0x03C2 || c == 0x200C || c == 0x200D) return true;
-    return false;
+struct IdnaError {
+    uint32_t bit;
+    const char* what;
+};
+constexpr IdnaError idna_errors[] = {
+    {UIDNA_ERROR_LEADING_COMBINING_MARK, "a label starts with a combining mark"},
+    {UIDNA_ERROR_DISALLOWED, "a code point is not allowed"},
+    {UIDNA_ERROR_PUNYCODE, "a label is invalid Punycode"},
+    {UIDNA_ERROR_LABEL_HAS_DOT, "a label holds a dot"},
+    {UIDNA_ERROR_INVALID_ACE_LABEL, "an xn-- label is invalid"},
+    {UIDNA_ERROR_BIDI, "the bidi rule"},
+    {UIDNA_ERROR_CONTEXTJ, "a joiner out of place"},
+};
+
+// UTS #46 as the URL Standard asks for it: non-transitional, bidi and joiner rules checked,
+// STD3 rules off. One instance serves every thread; it is never closed.
+const UIDNA* uts46() {
+    static const UIDNA* const idna = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UIDNA* opened = uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
+                                            UIDNA_NONTRANSITIONAL_TO_UNICODE,
+                                        &status);
+        if (U_FAILURE(status)) throw std::runtime_error(std::string("ICU's IDNA cannot start: ") + u_errorName(status));
+        return opened;
+    }();
+    return idna;
 }
 
-// One label through UTS #46 ToASCII, non-transitional, without STD3 rules. libidn2's
-// non-transitional mode also applies the narrower IDNA2008 repertoire (it refuses symbols such
-// as U+2603, which UTS #46 allows); its transitional mode does not. Both modes agree on every
-// label without a deviation character, so such labels take the transitional one.
-Result<std::string> label_to_ascii(std::u32string_view label) {
-    const bool plain_ascii = is_ascii(label);
-    std::string lowered;
-    if (plain_ascii)
-        for (char32_t c : label) lowered.push_back(static_cast<char>(ascii_lower(c)));
-    if (plain_ascii && !lowered.starts_with("xn--")) return lowered;  // the mapping is lower-casing
-    const int mode = has_deviation_character(label) ? IDN2_NONTRANSITIONAL : IDN2_TRANSITIONAL;
-    char* output = nullptr;
-    const int rc = idn2_to_ascii_8z(encode_utf8(label).c_str(), &output, mode | IDN2_NFC_INPUT);
-    if (rc != IDN2_OK) return fail(std::string("invalid international domain name: ") + idn2_strerror(rc));
-    std::string result(output);
-    idn2_free(output);
-    return result;
+// The whole name at once (the bidi rule looks across labels), passed with its length so that a
+// NUL stays in it and fails later as a forbidden code point instead of ending the name.
+Result<std::string> uts46_to_ascii(const std::string& name) {
+    std::string out(name.size() * 2 + 16, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = uidna_nameToASCII_UTF8(uts46(), name.data(), static_cast<int32_t>(name.size()),
+                                                      out.data(), static_cast<int32_t>(out.size()), &info, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(static_cast<std::size_t>(length));
+            continue;
+        }
+        if (U_FAILURE(status)) return fail(std::string("invalid international domain name: ") + u_errorName(status));
+        const uint32_t errors = info.errors & ~ignored_idna_errors;
+        for (const auto& [bit, what] : idna_errors)
+            if (errors & bit) return fail(std::string("invalid international domain name: ") + what);
+        if (errors) return fail("invalid international domain name");
+        out.resize(static_cast<std::size_t>(length));
+        return out;
+    }
+    return fail("invalid international domain name");
 }
 
 Result<std::string> parse_opaque_host(std::u32string_view input) {
@@ -117,15 +148,14 @@ Result<std::string> parse_opaque_host(std::u32string_view input) {
 
 }  // namespace
 
+// An ASCII name is only lower-cased, "xn--" labels included (they are not decoded); any other
+// name goes through UTS #46 whole.
 Result<std::string> domain_to_ascii(std::u32string_view domain) {
     std::string result;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= domain.size(); ++i) {
-        if (i < domain.size() && !is_label_separator(domain[i])) continue;
-        if (start > 0) result.push_back('.');
-        TRY(auto label, label_to_ascii(domain.substr(start, i - start)));
-        result += label;
-        start = i + 1;
+    if (is_ascii(domain)) {
+        for (char32_t c : domain) result.push_back(static_cast<char>(ascii_lower(c)));
+    } else {
+        TRY(result, uts46_to_ascii(encode_utf8(domain)));
     }
     if (result.empty()) return fail("empty host");
     for (unsigned char c : result)
