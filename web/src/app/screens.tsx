@@ -1,0 +1,70 @@
+// Every screen the shell mounts, by name. A screen that its own feature has not built yet is a
+// plain placeholder here. A feature replaces its one line with a lazy import of its own screen,
+// for example:
+//   export const ThreadView = lazy(() => import('../thread/ThreadView').then((m) => ({ default: m.ThreadView })));
+// (screens that are not seen at start stay lazy, so the first load stays small). The shell mounts
+// each inside a ScreenBoundary: one that loads slowly or fails never blocks the rest.
+import type {
+  DeleteThreadDialogProps,
+  ForwardDialogProps,
+  NamePromptProps,
+  OnboardingProps,
+  ScreenBase,
+  SettingsScreenProps,
+  SidebarTagsProps,
+  SpaceDialogProps,
+  TagScreenProps,
+  ThreadDialogProps,
+  ThreadViewProps,
+} from './screenProps';
+import type { SpaceState } from '../space/types';
+import { QuietButton } from '../kit/buttons';
+
+function PanePlaceholder({ name }: { name: string }) {
+  return (
+    <div data-screen={name} className="flex flex-1 items-center justify-center p-6 text-sm text-ink-faint">
+      {name}
+    </div>
+  );
+}
+
+function DialogPlaceholder({ name, onClose, texts }: { name: string; onClose?: () => void; texts: ScreenBase['texts'] }) {
+  return (
+    <div className="fixed inset-0 z-40 flex items-center justify-center bg-black/30 p-4" onMouseDown={onClose}>
+      <div role="dialog" aria-label={name} data-screen={name} className="rounded-xl border border-line bg-paper p-5 text-sm text-ink shadow-lg" onMouseDown={(e) => e.stopPropagation()}>
+        <p className="mb-4">{name}</p>
+        {onClose ? <QuietButton onClick={onClose}>{texts.close}</QuietButton> : null}
+      </div>
+    </div>
+  );
+}
+
+// The main pane
+export const ThreadView = (_: ThreadViewProps) => <PanePlaceholder name="ThreadView" />;
+export const TagFeed = (_: TagScreenProps) => <PanePlaceholder name="TagFeed" />;
+export const FavouritesFeed = (_: TagScreenProps) => <PanePlaceholder name="FavouritesFeed" />;
+export const SearchScreen = (_: TagScreenProps) => <PanePlaceholder name="SearchScreen" />;
+export const TagsManager = (_: TagScreenProps) => <PanePlaceholder name="TagsManager" />;
+export const SettingsScreen = (props: SettingsScreenProps) => (
+  <div className="flex flex-1 flex-col items-center justify-center gap-3 p-6 text-sm text-ink-faint" data-screen="SettingsScreen">
+    <span>SettingsScreen {props.initialTab ?? ''}</span>
+    <QuietButton onClick={props.onClose}>{props.texts.close}</QuietButton>
+  </div>
+);
+
+// The sidebar's tags section
+export const SidebarTags = (_: SidebarTagsProps) => null;
+
+// Dialogs on top
+export const ThreadDialog = (props: ThreadDialogProps) => <DialogPlaceholder name="ThreadDialog" onClose={props.onClose} texts={props.texts} />;
+export const DeleteThreadDialog = (props: DeleteThreadDialogProps) => <DialogPlaceholder name="DeleteThreadDialog" onClose={props.onClose} texts={props.texts} />;
+export const ForwardDialog = (props: ForwardDialogProps) => <DialogPlaceholder name="ForwardDialog" onClose={props.onClose} texts={props.texts} />;
+export const SpaceDialog = (props: SpaceDialogProps) => (props.first ? null : <DialogPlaceholder name="SpaceDialog" onClose={props.onClose} texts={props.texts} />);
+export const OnboardingDialog = (_: OnboardingProps) => null;
+export const NamePrompt = (_: NamePromptProps) => null;
+export const Studio = (props: ScreenBase & { threadId: string; onClose(): void }) => <DialogPlaceholder name="Studio" onClose={props.onClose} texts={props.texts} />;
+
+/** Whether the onboarding questionnaire is due for the signed-in user (its feature decides). */
+export function useOnboardingDue(_space: SpaceState): { due: boolean; known: boolean } {
+  return { due: false, known: true };
+}
