@@ -1,6 +1,8 @@
 -- A space to work with on a fresh database: its owner, an administrator, a whole-space
 -- member, a groups-only member, and someone outside it; agents, threads of every kind,
--- messages and cards of every kind. Sign in with the addresses below (codes in the outbox).
+-- messages and cards of every kind (a go-ahead, an access request, a watch, a page, an artifact,
+-- a reply draft, a Studio take), tagged messages and named CRM and Notion objects. Sign in with
+-- the addresses below (codes in the outbox).
 insert into auth.users (id, email, phone, email_confirmed_at) values
   ('00000000-0000-4000-8000-000000000001', 'owner@vell.test', '32470000001', now()),
   ('00000000-0000-4000-8000-000000000002', 'admin@vell.test', null, now()),
@@ -31,18 +33,18 @@ insert into runtimes (id, family_id, name, kind, config, runner_id) values
   ('31000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000001', 'Laptop', 'local_runner',
    '{"provider": "anthropic", "model": "claude", "key_name": "anthropic"}', '30000000-0000-4000-8000-000000000001');
 
-insert into agents (id, family_id, first_name, handle, role, doctrine, runtime_id) values
+insert into agents (id, family_id, first_name, handle, role, doctrine, keywords, runtime_id) values
   ('20000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000001', 'Ada', 'ada', 'Bookkeeper',
-   'Keep the books tidy.', '31000000-0000-4000-8000-000000000001'),
+   'Keep the books tidy.', '{invoices,bank}', '31000000-0000-4000-8000-000000000001'),
   ('20000000-0000-4000-8000-000000000002', '10000000-0000-4000-8000-000000000001', 'Bruno', 'bruno', 'Planner',
-   'Plan the week.', '31000000-0000-4000-8000-000000000001'),
-  ('20000000-0000-4000-8000-000000000003', '10000000-0000-4000-8000-000000000002', 'Zed', 'zed', null, null, null);
+   'Plan the week.', '{planning,week}', '31000000-0000-4000-8000-000000000001'),
+  ('20000000-0000-4000-8000-000000000003', '10000000-0000-4000-8000-000000000002', 'Zed', 'zed', null, null, '{}', null);
 
 insert into agent_memories (agent_id, content, importance) values
   ('20000000-0000-4000-8000-000000000001', 'Invoices go out on the first Monday.', 9);
 
 -- Threads: the common one, a group the guest is in, a direct thread with an agent, one with a
--- person, a public one, and the outsider's own.
+-- person, a public one, the outsider's own, and a group with this week's work.
 insert into conversations (id, family_id, kind, title, home, created_by, created_at) values
   ('40000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000001', 'group', 'Family', true,
    '00000000-0000-4000-8000-000000000001', now() - interval '10 days'),
@@ -55,14 +57,18 @@ insert into conversations (id, family_id, kind, title, home, created_by, created
   ('40000000-0000-4000-8000-000000000005', '10000000-0000-4000-8000-000000000001', 'public', 'Website', false,
    '00000000-0000-4000-8000-000000000001', now() - interval '6 days'),
   ('40000000-0000-4000-8000-000000000006', '10000000-0000-4000-8000-000000000002', 'group', 'Elsewhere talk', true,
-   '00000000-0000-4000-8000-000000000005', now() - interval '6 days');
+   '00000000-0000-4000-8000-000000000005', now() - interval '6 days'),
+  ('40000000-0000-4000-8000-000000000007', '10000000-0000-4000-8000-000000000001', 'group', 'Sales', false,
+   '00000000-0000-4000-8000-000000000001', now() - interval '5 days');
 
 insert into conversation_members (conversation_id, member_kind, member_id, answer_order) values
   ('40000000-0000-4000-8000-000000000002', 'agent', '20000000-0000-4000-8000-000000000002', 1),
   ('40000000-0000-4000-8000-000000000002', 'human', '00000000-0000-4000-8000-000000000004', null),
   ('40000000-0000-4000-8000-000000000003', 'agent', '20000000-0000-4000-8000-000000000001', 1),
   ('40000000-0000-4000-8000-000000000004', 'human', '00000000-0000-4000-8000-000000000003', null),
-  ('40000000-0000-4000-8000-000000000005', 'agent', '20000000-0000-4000-8000-000000000001', 1);
+  ('40000000-0000-4000-8000-000000000005', 'agent', '20000000-0000-4000-8000-000000000001', 1),
+  ('40000000-0000-4000-8000-000000000007', 'agent', '20000000-0000-4000-8000-000000000001', 1),
+  ('40000000-0000-4000-8000-000000000007', 'agent', '20000000-0000-4000-8000-000000000002', 2);
 
 insert into attachments (id, family_id, bucket, object_path, mime_type, byte_size, duration_sec, created_by) values
   ('50000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000001', 'attachments',
@@ -73,7 +79,19 @@ insert into attachments (id, family_id, bucket, object_path, mime_type, byte_siz
    '00000000-0000-4000-8000-000000000001'),
   ('50000000-0000-4000-8000-000000000003', '10000000-0000-4000-8000-000000000001', 'attachments',
    '00000000-0000-4000-8000-000000000001/5a000000-0000-4000-8000-000000000003.pdf', 'application/pdf', 40960, null,
-   '00000000-0000-4000-8000-000000000001');
+   '00000000-0000-4000-8000-000000000001'),
+  -- A Studio take: its manifest, and its one part (a row of its own only so that the seed stores the file).
+  ('50000000-0000-4000-8000-000000000004', '10000000-0000-4000-8000-000000000001', 'attachments',
+   '00000000-0000-4000-8000-000000000001/recordings/40000000-0000-4000-8000-000000000007/5b000000-0000-4000-8000-000000000001/manifest.json',
+   'application/vnd.vell.recording+json', 24845, 3.5, '00000000-0000-4000-8000-000000000001'),
+  ('50000000-0000-4000-8000-000000000005', '10000000-0000-4000-8000-000000000001', 'attachments',
+   '00000000-0000-4000-8000-000000000001/recordings/40000000-0000-4000-8000-000000000007/5b000000-0000-4000-8000-000000000001/000000.webm',
+   'video/webm', 24845, null, '00000000-0000-4000-8000-000000000001');
+
+-- Tags come first, so the messages below are tagged by what they write.
+insert into tags (id, family_id, name, slug) values
+  ('70000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000001', 'invoices', 'invoice'),
+  ('70000000-0000-4000-8000-000000000002', '10000000-0000-4000-8000-000000000001', 'bank', 'bank');
 
 insert into messages (id, conversation_id, sender_kind, sender_id, kind, body, transcript, card, attachment_ids, created_at) values
   ('60000000-0000-4000-8000-000000000001', '40000000-0000-4000-8000-000000000001', 'human',
@@ -100,7 +118,7 @@ insert into messages (id, conversation_id, sender_kind, sender_id, kind, body, t
    '{}', '2026-12-01T09:06:00Z'),
   ('60000000-0000-4000-8000-000000000008', '40000000-0000-4000-8000-000000000001', 'agent',
    '20000000-0000-4000-8000-000000000001', 'card', 'I will remind you on Monday.', null,
-   '{"watch": {"what": "Send the invoices", "at": "2026-12-07T08:00:00Z", "every": "weekly"}}',
+   '{"watch": {"what": "Send the invoices", "at": "2026-12-07T08:00:00Z", "every": "weekly"}, "answer": "watching"}',
    '{}', '2026-12-01T09:07:00Z'),
   ('60000000-0000-4000-8000-000000000009', '40000000-0000-4000-8000-000000000001', 'agent',
    '20000000-0000-4000-8000-000000000002', 'card', 'The week plan', null,
@@ -110,7 +128,7 @@ insert into messages (id, conversation_id, sender_kind, sender_id, kind, body, t
    '{"kind": "reply_draft", "for": "00000000-0000-4000-8000-000000000003"}', '{}', '2026-12-01T09:09:00Z'),
   ('60000000-0000-4000-8000-000000000011', '40000000-0000-4000-8000-000000000001', 'agent',
    '20000000-0000-4000-8000-000000000002', 'card', 'The deck', null,
-   '{"kind": "artifact", "artifact": {"type": "image", "attachment_id": "50000000-0000-4000-8000-000000000002"}}',
+   '{"kind": "artifact", "title": "The deck", "media": "image", "attachment_id": "50000000-0000-4000-8000-000000000002"}',
    '{}', '2026-12-01T09:10:00Z'),
   ('60000000-0000-4000-8000-000000000012', '40000000-0000-4000-8000-000000000002', 'human',
    '00000000-0000-4000-8000-000000000004', 'text', 'Projects kick-off with spaces in it', null, null, '{}',
@@ -127,22 +145,82 @@ insert into messages (id, conversation_id, sender_kind, sender_id, kind, body, t
    '00000000-0000-4000-8000-000000000005', 'text', 'Somewhere else entirely', null, null, '{}',
    '2026-12-05T11:00:00Z');
 
+-- This week in Sales: a quote asked for, with the CRM contact, deal, sale document and segment
+-- and the Notion page it names; a go-ahead, a watch, an artifact with an address, an access
+-- request and a page card waiting for an answer; a question of Mia's answered by Ada and one
+-- whose answer Bruno holds as a draft; a Studio take.
+insert into messages (id, conversation_id, sender_kind, sender_id, kind, body, card, reply_to, attachment_ids, created_at) values
+  ('60000000-0000-4000-8000-000000000017', '40000000-0000-4000-8000-000000000007', 'human',
+   '00000000-0000-4000-8000-000000000001', 'text',
+   'Jane from Acme asked for a #quote: https://app.tamo.test/c/c1000000-0000-4000-8000-000000000001/contacts/c2000000-0000-4000-8000-000000000001 — the notes are in https://www.notion.so/Quote-notes-0123456789abcdef0123456789abcdef',
+   null, null, '{}', now() - interval '3 days'),
+  ('60000000-0000-4000-8000-000000000018', '40000000-0000-4000-8000-000000000007', 'agent',
+   '20000000-0000-4000-8000-000000000001', 'card', 'Shall I prepare the quote for Jane Doe?',
+   '{"title": "Prepare the quote for Jane Doe", "action": "Prepare a quote of 12 office chairs in Tamo"}',
+   '60000000-0000-4000-8000-000000000017', '{}', now() - interval '3 days' + interval '1 minute'),
+  ('60000000-0000-4000-8000-000000000019', '40000000-0000-4000-8000-000000000007', 'human',
+   '00000000-0000-4000-8000-000000000003', 'text',
+   'Where do we stand with the office chairs deal? https://app.tamo.test/c/c1000000-0000-4000-8000-000000000001/deals/c4000000-0000-4000-8000-000000000001',
+   null, null, '{}', now() - interval '2 days'),
+  ('60000000-0000-4000-8000-000000000020', '40000000-0000-4000-8000-000000000007', 'agent',
+   '20000000-0000-4000-8000-000000000001', 'text',
+   'The deal is at the proposal stage, and the invoice https://app.tamo.test/c/c1000000-0000-4000-8000-000000000001/sales/c5000000-0000-4000-8000-000000000001 is paid.',
+   null, '60000000-0000-4000-8000-000000000019', '{}', now() - interval '2 days' + interval '1 minute'),
+  ('60000000-0000-4000-8000-000000000021', '40000000-0000-4000-8000-000000000007', 'human',
+   '00000000-0000-4000-8000-000000000003', 'text', 'Can you send me the price list? #quote',
+   null, null, '{}', now() - interval '1 day'),
+  ('60000000-0000-4000-8000-000000000022', '40000000-0000-4000-8000-000000000007', 'agent',
+   '20000000-0000-4000-8000-000000000002', 'card', 'Here is the price list: the chairs are 350 € each, 12 for 3,900 €.',
+   '{"kind": "reply_draft", "for": "00000000-0000-4000-8000-000000000003"}',
+   '60000000-0000-4000-8000-000000000021', '{}', now() - interval '1 day' + interval '1 minute'),
+  ('60000000-0000-4000-8000-000000000023', '40000000-0000-4000-8000-000000000007', 'agent',
+   '20000000-0000-4000-8000-000000000002', 'card', 'Shall I check every day whether Jane answered the quote?',
+   jsonb_build_object('title', 'Follow the quote', 'watch', jsonb_build_object(
+     'what', 'Check whether Jane answered the quote', 'at', to_char(date_trunc('day', now()) + interval '1 day 8 hours',
+     'YYYY-MM-DD"T"HH24:MI:SS"Z"'), 'every', '1 day')),
+   null, '{}', now() - interval '20 hours'),
+  ('60000000-0000-4000-8000-000000000024', '40000000-0000-4000-8000-000000000007', 'agent',
+   '20000000-0000-4000-8000-000000000002', 'card', 'A demo for Acme',
+   '{"kind": "artifact", "title": "Chair configurator demo", "media": "demo", "url": "https://example.com/configurator", "caption": "A first cut for Acme", "action": "Send the demo to Jane Doe", "source": "visual", "made_by": "bruno"}',
+   null, '{}', now() - interval '10 hours'),
+  ('60000000-0000-4000-8000-000000000025', '40000000-0000-4000-8000-000000000007', 'agent',
+   '20000000-0000-4000-8000-000000000001', 'card', 'May I read Tamo for this space?',
+   '{"title": "Read Tamo", "grant": {"kind": "connector", "target": "tamo", "mode": "read"}}',
+   null, '{}', now() - interval '8 hours'),
+  ('60000000-0000-4000-8000-000000000026', '40000000-0000-4000-8000-000000000007', 'agent',
+   '20000000-0000-4000-8000-000000000002', 'card', 'Acme''s website, for the quote',
+   '{"title": "Acme''s website", "page": "https://example.com/acme"}', null, '{}', now() - interval '6 hours'),
+  ('60000000-0000-4000-8000-000000000027', '40000000-0000-4000-8000-000000000007', 'human',
+   '00000000-0000-4000-8000-000000000001', 'card', '',
+   '{"kind": "artifact", "title": "Walkthrough of the quote", "media": "animation", "attachment_id": "50000000-0000-4000-8000-000000000004", "caption": "0:03", "source": "upload", "made_by": "olivia"}',
+   null, '{}', now() - interval '4 hours'),
+  ('60000000-0000-4000-8000-000000000028', '40000000-0000-4000-8000-000000000007', 'agent',
+   '20000000-0000-4000-8000-000000000001', 'text',
+   'Jane is in the Newsletter segment: https://app.tamo.test/c/c1000000-0000-4000-8000-000000000001/segments/c3000000-0000-4000-8000-000000000001',
+   null, null, '{}', now() - interval '2 hours');
+
+insert into studio_takes (session_id, conversation_id, family_id, account_id, kind, attachment_id, mime_type,
+                          recorded_at, ended_at, duration_sec) values
+  ('5c000000-0000-4000-8000-000000000001', '40000000-0000-4000-8000-000000000007', '10000000-0000-4000-8000-000000000001',
+   '00000000-0000-4000-8000-000000000001', 'screen', '50000000-0000-4000-8000-000000000004', 'video/webm',
+   now() - interval '4 hours 1 minute', now() - interval '4 hours 1 minute' + interval '3.5 seconds', 3.5);
+
 insert into reactions (message_id, member_kind, member_id, emoji) values
   ('60000000-0000-4000-8000-000000000006', 'human', '00000000-0000-4000-8000-000000000001', '👍');
 
-insert into tags (id, family_id, name, slug) values
-  ('70000000-0000-4000-8000-000000000001', '10000000-0000-4000-8000-000000000001', 'invoices', 'invoices'),
-  ('70000000-0000-4000-8000-000000000002', '10000000-0000-4000-8000-000000000001', 'bank', 'bank');
+-- Tags the back end found itself, beyond the words written.
 insert into message_tags (message_id, tag_id) values
   ('60000000-0000-4000-8000-000000000001', '70000000-0000-4000-8000-000000000001'),
   ('60000000-0000-4000-8000-000000000002', '70000000-0000-4000-8000-000000000001'),
   ('60000000-0000-4000-8000-000000000003', '70000000-0000-4000-8000-000000000001'),
   ('60000000-0000-4000-8000-000000000013', '70000000-0000-4000-8000-000000000002'),
-  ('60000000-0000-4000-8000-000000000013', '70000000-0000-4000-8000-000000000001');
+  ('60000000-0000-4000-8000-000000000013', '70000000-0000-4000-8000-000000000001')
+on conflict do nothing;
 
-insert into message_mentions (family_id, message_id, system, object_kind, object_id, scope_id) values
+insert into message_mentions (family_id, message_id, system, object_kind, object_id, scope_id, url) values
   ('10000000-0000-4000-8000-000000000001', '60000000-0000-4000-8000-000000000013', 'tamo', 'contact',
-   'c0000000-0000-4000-8000-000000000001', 'b0000000-0000-4000-8000-000000000001');
+   'c0000000-0000-4000-8000-000000000001', 'b0000000-0000-4000-8000-000000000001',
+   'https://app.tamo.test/c/b0000000-0000-4000-8000-000000000001/contacts/c0000000-0000-4000-8000-000000000001');
 
 insert into runner_jobs (id, message_id, conversation_id, agent_id, status, reply_message_id, created_at, finished_at) values
   ('80000000-0000-4000-8000-000000000001', '60000000-0000-4000-8000-000000000001', '40000000-0000-4000-8000-000000000001',
@@ -162,5 +240,14 @@ begin
   if to_regclass('public.suggested_actions') is not null then
     insert into suggested_actions (conversation_id, prompt, signal_type) values
       ('40000000-0000-4000-8000-000000000001', 'Send the December invoices now', 'follow_up');
+  end if;
+end $$;
+
+-- Older back ends keep no tags for the owner.
+do $$
+begin
+  if exists (select 1 from information_schema.columns where table_schema = 'public' and table_name = 'tags'
+             and column_name = 'pinned') then
+    update tags set pinned = true where id = '70000000-0000-4000-8000-000000000001';
   end if;
 end $$;

@@ -37,6 +37,9 @@ create table family_members (
   scope text not null default 'family' check (scope in ('family', 'groups')),
   agent_powers text not null default 'web',
   clearance text not null default 'internal',
+  -- How the agents answer this person where no mode was chosen for them: the space's arrival
+  -- mode when they joined.
+  arrival_reply_mode text not null default 'direct' check (arrival_reply_mode in ('direct', 'draft', 'silent')),
   created_at timestamptz not null default now(),
   primary key (family_id, account_id)
 );
@@ -113,7 +116,7 @@ create table agents (
   handle text not null check (handle ~ '^[a-z0-9_-]+$'),
   role text,
   doctrine text,
-  keywords text,
+  keywords text[] not null default '{}',
   runtime_id uuid references runtimes(id) on delete set null,
   picture_url text,
   active boolean not null default true,
@@ -282,6 +285,7 @@ create table message_mentions (
   object_kind text not null,
   object_id text not null,
   scope_id text,
+  url text,
   created_at timestamptz not null default now()
 );
 create index on message_mentions (family_id, system, object_kind, object_id);

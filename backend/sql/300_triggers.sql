@@ -111,6 +111,8 @@ create trigger member_left after delete on family_members for each row execute f
 create function app.agent_before() returns trigger
 language plpgsql set search_path = public, pg_temp as $$
 begin
+  -- Keywords are a list; a save that sends none keeps an empty one.
+  new.keywords := coalesce(new.keywords, '{}');
   if tg_op = 'INSERT' then
     if new.active then perform app.check_agents_limit(new.family_id); end if;
     if not app.is_service() then

@@ -181,8 +181,10 @@ begin
   if not exists (select 1 from family_members where family_id = inv.family_id and account_id = auth.uid()) then
     -- The invitation already holds its place against the plan.
     update family_invitations set accepted_at = now() where id = inv.id;
-    insert into family_members (family_id, account_id, role, scope)
-    values (inv.family_id, auth.uid(), 'member', inv.scope);
+    -- A newcomer starts with what the space's arrival settings say at this moment.
+    insert into family_members (family_id, account_id, role, scope, agent_powers, clearance, arrival_reply_mode)
+    select inv.family_id, auth.uid(), 'member', inv.scope, f.arrival_agent_powers, f.arrival_clearance, f.arrival_reply_mode
+    from families f where f.id = inv.family_id;
     if inv.scope = 'groups' then
       insert into conversation_members (conversation_id, member_kind, member_id)
       select g, 'human', auth.uid() from unnest(inv.conversation_ids) g
@@ -311,28 +313,17 @@ language sql stable security invoker set search_path = public, pg_temp as $$
   limit least(greatest(coalesce(p_limit, 50), 1), 500)
 $$;
 
+-- A tag as lists show it: `name` is the owner's rename when there is one.
+create function app.tag_shown(t tags) returns tags language sql stable as $$
+  select jsonb_populate_record(t, jsonb_build_object('name', coalesce(nullif(trim(t.renamed_name), ''), t.name)))
+$$;
+
 create function public.list_tags(p_family_id uuid, p_limit integer default 40) returns setof tags
 language sql stable security invoker set search_path = public, pg_temp as $$
-  select * from tags where family_id = p_family_id
-  order by message_count desc, last_message_at desc nulls last, name
+  select s.* from tags t cross join lateral app.tag_shown(t) s where t.family_id = p_family_id
+  order by t.message_count desc, t.last_message_at desc nulls last, t.name
   limit least(greatest(coalesce(p_limit, 40), 1), 5000)
 $$;
-
-create function app.slug_of(name text) returns text language sql immutable as $$
-  select trim(both '-' from regexp_replace(lower(trim(name)), '[^[:alnum:]]+', '-', 'g'))
-$$;
-
-create function public.create_tag(p_family_id uuid, p_name text) returns tags
-language plpgsql security definer set search_path = public, pg_temp as $$
-declare t tags; s text := app.slug_of(coalesce(p_name, ''));
-begin
-  if not app.is_member(p_family_id) then raise exception 'not a member of this space' using errcode = '42501'; end if;
-  if s = '' then raise exception 'a tag needs a name' using errcode = '22023'; end if;
-  insert into tags (family_id, name, slug) values (p_family_id, trim(p_name), s)
-  on conflict (family_id, slug) do update set name = tags.name
-  returning * into t;
-  return t;
-end $$;
 
 -- One record each: the page reads these as objects.
 create function public.space_plan_use(p_family_id uuid, out people integer, out agents integer, out invitations integer)
@@ -393,22 +384,35 @@ begin
   delete from agents where id = p_agent_id;
 end $$;
 
+-- The last seven days of each person (other than the owner) with each agent: `said`, the
+-- agent's answers to the person's messages; `answered`, the person's messages it answered;
+-- `held`, its reply drafts for the person still waiting for the owner.
 create function public.space_week(p_family_id uuid)
 returns table (account_id uuid, agent_id uuid, said integer, answered integer, held integer, last_at timestamptz)
 language plpgsql stable security definer set search_path = public, pg_temp as $$
 begin
   if not app.is_owner(p_family_id) then raise exception 'only the owner sees the week' using errcode = '42501'; end if;
   return query
-    select case when m.sender_kind = 'human' then m.sender_id end,
-           case when m.sender_kind = 'agent' then m.sender_id end,
-           count(*) filter (where m.sender_kind = 'human')::integer,
-           count(*) filter (where m.sender_kind = 'agent')::integer,
-           count(*) filter (where m.card ->> 'kind' = 'reply_draft')::integer,
-           max(m.created_at)
-    from messages m join conversations c on c.id = m.conversation_id
-    where c.family_id = p_family_id and m.created_at > now() - interval '7 days'
-      and m.sender_kind in ('human', 'agent')
-    group by 1, 2;
+    with recent as (
+      select m.* from messages m join conversations c on c.id = m.conversation_id
+      where c.family_id = p_family_id and m.created_at > now() - interval '7 days' and m.sender_kind = 'agent'
+    ), figures as (
+      select p.sender_id as person, a.sender_id as agent, a.id as said_id, p.id as asked_id, null::uuid as held_id, a.created_at as at
+      from recent a join messages p on p.id = a.reply_to
+      where p.sender_kind = 'human' and coalesce(a.card ->> 'kind', '') <> 'reply_draft'
+      union all
+      select (d.card ->> 'for')::uuid, d.sender_id, null, null, d.id, d.created_at
+      from recent d
+      where d.card ->> 'kind' = 'reply_draft' and not d.card ? 'answer'
+        and d.card ->> 'for' ~* '^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$'
+    )
+    select x.person, x.agent, count(distinct x.said_id)::integer, count(distinct x.asked_id)::integer,
+           count(distinct x.held_id)::integer, max(x.at)
+    from figures x
+    join family_members fm on fm.family_id = p_family_id and fm.account_id = x.person
+    join families f on f.id = p_family_id and f.owner_id <> x.person
+    where x.agent is not null
+    group by x.person, x.agent;
 end $$;
 
 create function public.conversation_footprint(p_conversation_id uuid, out messages integer, out attachments integer)

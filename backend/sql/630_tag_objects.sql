@@ -15,25 +15,25 @@ grant select on tag_objects to authenticated;
 grant select, insert, update, delete on tag_objects to service_role;
 create policy tag_objects_read on tag_objects for select using (app.is_member(family_id));
 
--- Known addresses: the CRM's contact, company, segment, deal and document pages.
+-- Known addresses: the CRM's contacts, segments, deals and documents (app.crm_object, with
+-- the messages' mentions).
 create function public.set_tag_object(p_family_id uuid, p_tag_id uuid, p_url text) returns void
 language plpgsql security definer set search_path = public, pg_temp as $$
-declare parts text[];
+declare o record; addr text := nullif(trim(p_url), '');
 begin
   if not app.is_owner(p_family_id) or app.tag_family(p_tag_id) is distinct from p_family_id then
     raise exception 'only the owner links tags' using errcode = '42501';
   end if;
-  if nullif(trim(p_url), '') is null then
+  if addr is null then
     delete from tag_objects where tag_id = p_tag_id;
     return;
   end if;
-  parts := regexp_match(trim(p_url),
-    '^https://[^/]+/(?:[a-z]{2}/)?(?:companies/[0-9a-fA-F-]+/)?(contact|segment|deal|document|company)s?/([0-9a-fA-F-]{32,36})(?:[/?#].*)?$');
-  if parts is null then
+  o := app.crm_object(addr);
+  if o.object_id is null then
     raise exception 'tag_object_unknown_address' using errcode = '22023';
   end if;
   insert into tag_objects (family_id, tag_id, system, object_kind, object_id, url)
-  values (p_family_id, p_tag_id, 'tamo', parts[1], lower(parts[2]), trim(p_url))
+  values (p_family_id, p_tag_id, 'tamo', o.object_kind, o.object_id, addr)
   on conflict (tag_id) do update set system = excluded.system, object_kind = excluded.object_kind,
     object_id = excluded.object_id, url = excluded.url;
 end $$;

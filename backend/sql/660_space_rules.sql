@@ -26,6 +26,19 @@ create table app.reply_modes (
   primary key (agent_id, account_id)
 );
 
+-- How an agent answers a person: the mode chosen for them, else the mode they arrived with;
+-- the owner is always answered directly.
+create function app.reply_mode_of(p_agent_id uuid, p_account_id uuid) returns text
+language sql stable security definer set search_path = public, pg_temp as $$
+  select case when f.owner_id = p_account_id then 'direct'
+              else coalesce((select r.mode from app.reply_modes r where r.agent_id = p_agent_id and r.account_id = p_account_id),
+                            (select m.arrival_reply_mode from family_members m
+                             where m.family_id = a.family_id and m.account_id = p_account_id), 'direct') end
+  from agents a join families f on f.id = a.family_id where a.id = p_agent_id
+$$;
+revoke execute on function app.reply_mode_of(uuid, uuid) from public, anon, authenticated;
+grant execute on function app.reply_mode_of(uuid, uuid) to service_role;
+
 create function public.add_space_rule(p_family_id uuid, p_content text, p_agent_id uuid default null,
                                       p_account_id uuid default null, p_conversation_id uuid default null,
                                       p_importance integer default 7) returns uuid
@@ -59,12 +72,11 @@ language plpgsql stable security definer set search_path = public, pg_temp as $$
 begin
   if not app.is_owner(p_family_id) then raise exception 'only the owner sees reply modes' using errcode = '42501'; end if;
   return query
-    select m.account_id, a.id, coalesce(r.mode, f.arrival_reply_mode),
+    select m.account_id, a.id, app.reply_mode_of(a.id, m.account_id),
            exists (select 1 from conversation_members x join conversation_members y on y.conversation_id = x.conversation_id
                    where x.member_kind = 'agent' and x.member_id = a.id and y.member_kind = 'human' and y.member_id = m.account_id)
-    from family_members m join families f on f.id = m.family_id
+    from family_members m
     join agents a on a.family_id = m.family_id
-    left join app.reply_modes r on r.agent_id = a.id and r.account_id = m.account_id
     where m.family_id = p_family_id and m.role <> 'owner';
 end $$;
 

@@ -59,7 +59,7 @@ describe('answers the page relies on', () => {
   test('tags: list, create, thread and related tags, and the feed with its cursor', async () => {
     const tags = await ok(owner.rpc('list_tags', { p_family_id: ids.space, p_limit: 40 }));
     assert.equal(tags[0].id, ids.invoices);
-    assert.equal(tags[0].message_count, 4);
+    assert.equal(tags[0].message_count, 7);
     assert.equal('pinned' in tags[0], true);
     const made = await ok(owner.rpc('create_tag', { p_family_id: ids.space, p_name: 'Year End ' }));
     assert.equal(made.slug, 'year-end');
@@ -68,7 +68,7 @@ describe('answers the page relies on', () => {
     const page = await ok(owner.rpc('tag_feed', { p_family_id: ids.space, p_tag_ids: [ids.invoices], p_before: null, p_before_id: null, p_limit: 2 }));
     assert.equal(page.length, 2);
     const next = await ok(owner.rpc('tag_feed', { p_family_id: ids.space, p_tag_ids: [ids.invoices], p_before: page[1].created_at, p_before_id: page[1].id, p_limit: 50 }));
-    assert.equal(next.length, 2);
+    assert.equal(next.length, 5);
     const cards = await ok(owner.rpc('tag_cards', { p_family_id: ids.space, p_tag_ids: [ids.bank], p_before: null, p_before_key: null, p_limit: 50 }));
     assert.equal(cards[0].key, 'tamo/contact/c0000000-0000-4000-8000-000000000001');
     const unknown = await owner.rpc('set_tag_object', { p_family_id: ids.space, p_tag_id: ids.bank, p_url: 'https://example.com/x' });

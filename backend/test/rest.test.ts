@@ -20,8 +20,8 @@ describe('the page\'s reads', () => {
     const { data, error } = await owner.from('conversations').select('*').eq('family_id', ids.space)
       .order('last_message_at', { ascending: false, nullsFirst: false });
     assert.equal(error, null);
-    assert.deepEqual(idsOf(data), [ids.website, ids.memberDirect, ids.adaDirect, ids.projects, ids.home]);
-    assert.match(data![0].last_message_at, /^2026-12-05T10:00:00\+00:00$/);
+    assert.deepEqual(idsOf(data), [ids.sales, ids.website, ids.memberDirect, ids.adaDirect, ids.projects, ids.home]);
+    assert.match(data![1].last_message_at, /^2026-12-05T10:00:00\+00:00$/);
   });
 
   test('a thread\'s messages newest first with a limit, and older than a time', async () => {
@@ -67,8 +67,8 @@ describe('the page\'s reads', () => {
   });
 
   test('quoted in, ilike with spaces, is and not.is', async () => {
-    const quoted = await owner.from('tags').select('slug').in('slug', ['invoices', 'a,b', 'x"y']);
-    assert.deepEqual(quoted.data, [{ slug: 'invoices' }]);
+    const quoted = await owner.from('tags').select('slug').in('slug', ['invoice', 'a,b', 'x"y']);
+    assert.deepEqual(quoted.data, [{ slug: 'invoice' }]);
     const like = await owner.from('messages').select('id').in('conversation_id', [ids.projects, ids.home])
       .or('body.ilike.%with spaces%,transcript.ilike.%with spaces%').order('created_at', { ascending: false }).limit(100);
     assert.equal(like.data!.length, 1);
