@@ -104,7 +104,7 @@ describe('page windows', () => {
     const seen = await inWindowAt(`${site.origin}/second`, () => page.executeAsync(async () => {
       const channel = window.webkit?.messageHandlers?.vell;
       const answer = channel
-        ? await channel.postMessage({ cmd: 'page_hosts', args: '{}' }).then((a) => a, (e) => ({ thrown: String(e) }))
+        ? await channel.postMessage({ cmd: 'page_hosts', args: '{}' }).then((a) => JSON.parse(a), (e) => ({ thrown: String(e) }))
         : 'no channel';
       return { shell: typeof window.__VELL_SHELL__, answer };
     }));

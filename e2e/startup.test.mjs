@@ -126,7 +126,8 @@ describe('the program at start', () => {
       const answers = await page.executeAsync(async () => {
         const channel = window.webkit?.messageHandlers?.vell;
         if (!channel) return 'no channel';
-        const call = (message) => channel.postMessage(message).then((answer) => answer, (error) => ({ thrown: String(error) }));
+        // The reply is the JSON text of {ok, value}.
+        const call = (message) => channel.postMessage(message).then((answer) => JSON.parse(answer), (error) => ({ thrown: String(error) }));
         return Promise.all([
           call({ cmd: 'window_is_lead', args: '{}' }),
           call({ cmd: 'runner_status', args: '{}', key: 'guess' }),

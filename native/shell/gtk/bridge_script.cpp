@@ -4,7 +4,10 @@ namespace shell::gtk {
 
 namespace {
 // Calls go to the native side as one message: {key, cmd, args} with the arguments as JSON
-// text, or {key, cmd, bytes, headers} for a raw byte body (base64). The reply is {ok, value}.
+// text, or {key, cmd, bytes, headers} for a raw byte body (base64). The reply is the JSON text
+// of {ok, value}, parsed here so that objects keep the member order they were written in.
+// A name that is no well-formed UTF-16 (a lone surrogate) has no UTF-8 form to send and names
+// no command; it is answered here, as the native side would, with the name as given.
 constexpr std::string_view script = R"JS((() => {
   "use strict";
   if (window.__VELL_SHELL__ || window.top !== window || location.origin !== "vell-app://localhost") return;
@@ -24,15 +27,24 @@ constexpr std::string_view script = R"JS((() => {
     return btoa(binary);
   };
 
+  const wellFormed = (text) => {
+    try { encodeURIComponent(text); return true; } catch { return false; }
+  };
+
   function invoke(cmd, args, options) {
-    const message = { key, cmd: String(cmd) };
+    const name = String(cmd);
+    if (!wellFormed(name)) return Promise.reject(`Command ${name} not found`);
+    const message = { key, cmd: name };
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
       message.bytes = toBase64(asBytes(args));
       message.headers = JSON.stringify(Object.fromEntries(new Headers((options && options.headers) || {}).entries()));
     } else {
       message.args = JSON.stringify(args == null ? {} : args);
     }
-    return post(message).then((answer) => (answer.ok ? answer.value : Promise.reject(answer.value)));
+    return post(message).then((reply) => {
+      const answer = JSON.parse(reply);
+      return answer.ok ? answer.value : Promise.reject(answer.value);
+    });
   }
 
   function listen(event, handler) {

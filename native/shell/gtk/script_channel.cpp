@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "../framework_texts.h"
+#include "../json_depth.h"
 #include "../origin.h"
 #include "../window_url.h"
 #include "bridge_script.h"
@@ -18,6 +20,22 @@ std::string text_property(JSCValue* message, const char* name) {
         char* raw = jsc_value_to_string(value);
         text = raw;
         g_free(raw);
+    }
+    g_object_unref(value);
+    return text;
+}
+
+// The text with every byte, NUL included: a command name cut at its first NUL would match a
+// command it does not name.
+std::string bytes_property(JSCValue* message, const char* name) {
+    JSCValue* value = jsc_value_object_get_property(message, name);
+    std::string text;
+    if (jsc_value_is_string(value)) {
+        GBytes* bytes = jsc_value_to_string_as_bytes(value);
+        gsize size = 0;
+        const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+        if (data) text.assign(data, size);
+        g_bytes_unref(bytes);
     }
     g_object_unref(value);
     return text;
@@ -40,8 +58,9 @@ Result<RawBody> raw_body(JSCValue* message) {
     guchar* decoded = g_base64_decode(encoded.c_str(), &length);
     if (decoded) body.bytes.assign(decoded, decoded + length);
     g_free(decoded);
-    Json headers = Json::parse(text_property(message, "headers"), nullptr, false);
-    if (!headers.is_object()) return fail("the request headers are not an object");
+    auto parsed = read_json(text_property(message, "headers"));
+    if (!parsed || !parsed->is_object()) return fail("the request headers are not an object");
+    const Json& headers = *parsed;
     for (const auto& [name, value] : headers.items()) {
         if (!value.is_string()) return fail("the request header " + name + " is not a text");
         std::string lower = name;
@@ -56,17 +75,22 @@ Result<InvokeBody> call_body(JSCValue* message) {
         TRY(RawBody raw, raw_body(message));
         return InvokeBody(std::move(raw));
     }
-    Json args = Json::parse(text_property(message, "args"), nullptr, false);
-    if (args.is_discarded()) return fail("the arguments are not JSON");
+    TRY(Json args, read_json(text_property(message, "args")));
     return InvokeBody(std::move(args));
 }
 
-// The answer becomes a JavaScript value through the JSON reader of the engine: outside text
-// in it stays data.
-void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, bool ok, const OrderedJson& value) {
-    OrderedJson answer{{"ok", ok}, {"value", value}};
-    std::string text = answer.dump(-1, ' ', false, Json::error_handler_t::replace);
-    JSCValue* reply_value = jsc_value_new_from_json(context, text.c_str());
+// The answer travels as JSON text, which the page's script parses: the engine's own conversion
+// of an object to the page's side keeps no member order, and a text costs the event loop one
+// copy however large or deep the value is. The text is written on the thread that answers, so
+// a large answer from the task run time is not serialised on the loop.
+std::string reply_text(bool ok, const OrderedJson& value) {
+    if (!json_within_depth(value))
+        return OrderedJson{{"ok", false}, {"value", "the answer is nested deeper than " + std::to_string(json_depth_limit) + " levels"}}.dump();
+    return OrderedJson{{"ok", ok}, {"value", value}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
+    JSCValue* reply_value = jsc_value_new_string(context, text.c_str());
     webkit_script_message_reply_return_value(reply, reply_value);
     g_object_unref(reply_value);
 }
@@ -76,14 +100,15 @@ void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, bool ok, c
 Responder reply_responder(GtkBackend& backend, WebKitScriptMessageReply* reply, JSCContext* context) {
     webkit_script_message_reply_ref(reply);
     g_object_ref(context);
-    auto finish = [reply, context](bool ok, const OrderedJson& value) {
-        send_reply(reply, context, ok, value);
+    auto finish = [reply, context](const std::string& text) {
+        send_reply(reply, context, text);
         webkit_script_message_reply_unref(reply);
         g_object_unref(context);
     };
     return Responder([&backend, finish](bool ok, OrderedJson value) {
-        if (backend.on_main_thread()) return finish(ok, value);
-        backend.post([finish, ok, value = std::move(value)] { finish(ok, value); });
+        std::string text = reply_text(ok, value);
+        if (backend.on_main_thread()) return finish(text);
+        backend.post([finish, text = std::move(text)] { finish(text); });
     });
 }
 
@@ -96,6 +121,9 @@ std::string caller_origin(GtkWindowRecord& record, JSCValue* message) {
     return uri ? origin_of(uri) : "null";
 }
 
+// The caller is known before anything else of the message is read: a frame of another origin
+// is refused by the permission layer without its payload being copied or parsed, however
+// large it is.
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
     auto& record = *static_cast<GtkWindowRecord*>(data);
     JSCContext* context = jsc_value_get_context(message);
@@ -104,15 +132,22 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         responder.reject("a command call must be an object");
         return TRUE;
     }
-    std::string command = text_property(message, "cmd");
+    if (!record.backend->sink().invoke) {
+        responder.reject("the application is not running");
+        return TRUE;
+    }
+    std::string command = bytes_property(message, "cmd");
+    std::string origin = caller_origin(record, message);
+    if (origin != app_origin) {
+        record.backend->sink().invoke(Invoke{command, Json::object(), record.label, origin, responder});
+        return TRUE;
+    }
     auto body = call_body(message);
     if (!body) {
         responder.reject(body.error());
         return TRUE;
     }
-    Invoke call{command, std::move(*body), record.label, caller_origin(record, message), responder};
-    if (record.backend->sink().invoke) record.backend->sink().invoke(std::move(call));
-    else responder.reject("the application is not running");
+    record.backend->sink().invoke(Invoke{command, std::move(*body), record.label, origin, responder});
     return TRUE;
 }
 

@@ -52,7 +52,7 @@ const channel = window.webkit && window.webkit.messageHandlers && window.webkit.
 const tell = (value) => parent.postMessage(value, "*");
 if (!channel) tell({ channel: false, shell: typeof window.__VELL_SHELL__ });
 else channel.postMessage({ key: "guessed", cmd: "echo", args: "{}" })
-  .then((answer) => tell({ channel: true, answer, shell: typeof window.__VELL_SHELL__ }), (error) => tell({ error: String(error) }));
+  .then((answer) => tell({ channel: true, answer: JSON.parse(answer), shell: typeof window.__VELL_SHELL__ }), (error) => tell({ error: String(error) }));
 </script>)";
 
 // An external page tells through its title what it can reach.
@@ -182,6 +182,147 @@ TEST(AppWindow, ThePageCallsCommandsAndAForeignFrameIsRefused) {
         EXPECT_EQ(refused["answer"], Json({{"ok", false}, {"value", "Command echo not allowed by ACL"}}));
     }
     std::printf("the foreign frame saw: %s\n", refused.dump().c_str());
+}
+
+// What the page receives, read on the page's side: names matched byte for byte, answers in
+// the member order they were written in, a value too deep refused, and a foreign frame's flood
+// refused before its payload is read, without slowing the app page's own calls.
+const std::string contract_script = R"JS(
+const shell = window.__VELL_SHELL__;
+const failure = (promise) => promise.then((v) => ({ resolved: v }), (e) => ({ rejected: e }));
+const mean = (times) => times.reduce((a, b) => a + b, 0) / times.length;
+async function timedEchoes(count) {
+  const times = [];
+  for (let i = 0; i < count; ++i) {
+    const start = performance.now();
+    await shell.invoke("echo", { text: "x" });
+    times.push(performance.now() - start);
+  }
+  return times;
+}
+(async () => {
+  const r = {};
+  r.nul = await failure(shell.invoke("known\u0000junk", {}));
+  r.nulEmpty = await failure(shell.invoke("known\u0000", {}));
+  const surrogate = await failure(shell.invoke("known\ud800", {}));
+  r.surrogateAsSent = surrogate.rejected === "Command known\ud800 not found";
+  r.known = await failure(shell.invoke("known", {}));
+  const orders = new Set();
+  for (let i = 0; i < 20; ++i) orders.add(Object.keys(await shell.invoke("ordered", {})).join(","));
+  r.orders = [...orders];
+  r.deepAnswer = await failure(shell.invoke("deep", {}));
+  let deep = [];
+  for (let i = 0; i < 1000; ++i) deep = [deep];
+  r.deepArgument = await failure(shell.invoke("echo", { text: deep }));
+  const baseline = await timedEchoes(20);
+  const flood = new Promise((done) => window.addEventListener("message", (event) => done(event.data)));
+  document.getElementById("foreign").src = new URLSearchParams(location.search).get("foreign");
+  await new Promise((done) => setTimeout(done, 300));
+  const during = await timedEchoes(20);
+  r.flood = await flood;
+  r.baseline = mean(baseline);
+  r.during = mean(during);
+  await shell.invoke("report", { what: "contract", value: r });
+})();
+)JS";
+
+// Four loops of 20 MB calls at once: one kind whose payload is not even JSON (a parse would
+// answer a reader's error, not the refusal), one of valid JSON that would take long to parse.
+const std::string flood_page = R"(<!doctype html><script>
+const channel = window.webkit.messageHandlers.vell;
+const broken = "{" + "x".repeat(20e6);
+const valid = JSON.stringify({ text: "x".repeat(20e6) });
+const loop = async (args) => {
+  let answer;
+  for (let i = 0; i < 6; ++i) answer = JSON.parse(await channel.postMessage({ cmd: "echo", args }));
+  return answer;
+};
+Promise.all([loop(broken), loop(valid), loop(broken), loop(valid)])
+  .then((answers) => parent.postMessage(answers, "*"), (error) => parent.postMessage(String(error), "*"));
+</script>)";
+
+TEST(AppWindow, ThePageSeesExactNamesOrderedAnswersAndNoFloodDelay) {
+    using namespace std::string_literals;
+    Home home;
+    Assets assets;
+    std::vector<uint8_t> contract_bytes = compress(contract_script);
+    assets.entries[1] = {"/app.js", contract_bytes, contract_script.size()};
+    SoupServer* server = soup_server_new(nullptr, nullptr);
+    soup_server_add_handler(
+        server, nullptr,
+        [](SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer) {
+            soup_server_message_set_status(message, 200, nullptr);
+            soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, flood_page.data(), flood_page.size());
+        },
+        nullptr, nullptr);
+    ASSERT_TRUE(soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr));
+    GSList* uris = soup_server_get_uris(server);
+    char* uri_text = g_uri_to_string(static_cast<GUri*>(uris->data));
+    std::string flood_url = uri_text;
+    g_free(uri_text);
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+
+    Json report;
+    shell::Context context = shell::testing::test_context();
+    context.assets = &assets.assets;
+    Deadline deadline;
+    auto builder = shell::Builder::default_builder();
+    builder
+        .invoke_handler([&](shell::AppHandle& app, shell::Invoke& call) {
+            if (call.command == "echo") {
+                call.responder.resolve(std::get<Json>(call.body).at("text"));
+                return true;
+            }
+            if (call.command == "known") {
+                call.responder.resolve(true);
+                return true;
+            }
+            if (call.command == "ordered") {
+                shell::OrderedJson answer = shell::OrderedJson::object();
+                for (const char* name : {"zeta", "alpha", "mid", "Beta", "omega", "kappa"}) answer[name] = name;
+                call.responder.resolve(answer);
+                return true;
+            }
+            if (call.command == "deep") {
+                shell::OrderedJson deep = shell::OrderedJson::array();
+                for (int level = 0; level < 200; ++level) deep = shell::OrderedJson::array({std::move(deep)});
+                call.responder.resolve(std::move(deep));
+                return true;
+            }
+            if (call.command != "report") return false;
+            report = std::get<Json>(call.body).at("value");
+            call.responder.resolve(nullptr);
+            app.exit(0);
+            return true;
+        })
+        .setup([&](shell::AppHandle& app) -> shell::Unit {
+            shell::WindowConfig window = *app.window_template("main");
+            window.label = "vell-1";
+            window.url = "index.html?foreign=" + flood_url;
+            TRY_VOID(app.build_window(window));
+            deadline.arm(app, 60);
+            return {};
+        });
+    auto app = builder.build(std::move(context));
+    ASSERT_TRUE(app) << app.error();
+    int code = app->run([](shell::AppHandle&, const shell::RunEvent&) {});
+    g_object_unref(server);
+    ASSERT_EQ(code, 0) << "the page did not finish in time";
+
+    EXPECT_EQ(report["nul"], Json({{"rejected", "Command known\0junk not found"s}}));
+    EXPECT_EQ(report["nulEmpty"], Json({{"rejected", "Command known\0 not found"s}}));
+    EXPECT_EQ(report["surrogateAsSent"], true);
+    EXPECT_EQ(report["known"], Json({{"resolved", true}}));
+    EXPECT_EQ(report["orders"], Json::array({"zeta,alpha,mid,Beta,omega,kappa"}));
+    EXPECT_EQ(report["deepAnswer"], Json({{"rejected", "the answer is nested deeper than 128 levels"}}));
+    std::string deep_argument = report["deepArgument"].value("rejected", "");
+    EXPECT_NE(deep_argument.find("nesting deeper than 128 levels"), std::string::npos) << report["deepArgument"];
+    const Json refusal = {{"ok", false}, {"value", "Command echo not allowed by ACL"}};
+    EXPECT_EQ(report["flood"], Json::array({refusal, refusal, refusal, refusal}));
+    double baseline = report["baseline"].get<double>(), during = report["during"].get<double>();
+    std::printf("app page calls: %.2f ms each alone, %.2f ms during the flood\n", baseline, during);
+    // A refused 20 MB call still crosses the process boundary once; it must not be parsed too.
+    EXPECT_LT(during, std::max(250.0, 20 * baseline));
 }
 
 TEST(PageWindow, AnExternalPageGetsNoChannelAndReportsItsTitle) {
