@@ -25,6 +25,19 @@ std::string window_url(const std::optional<std::string>& thread);
 // with no monitor known it does.
 bool position_on_a_monitor(double x, double y, const std::vector<shell::Monitor>& monitors);
 
+// A saved size made to fit: at least the template's minimum, at most the largest monitor's
+// logical width and height (with no monitor known, at most max_window_side), so that a size
+// far beyond any screen is never built.
+inline constexpr double max_window_side = 16384;
+shell::LogicalSize fitted_size(shell::LogicalSize saved, shell::LogicalSize minimum, const std::vector<shell::Monitor>& monitors);
+
+// At most this many saved windows are restored at a start, the first ones of the layout (the
+// lead among them); the rest leave the layout with the next save. Each app window runs a web
+// process of its own (150 to 300 MiB under software rendering), so more than this many would
+// take gigabytes before the user has done anything, and a layout of thousands would exhaust
+// the display server's clients.
+inline constexpr std::size_t restored_windows_limit = 8;
+
 // Refreshes the entry's geometry from its live window when every answer arrives; a missing or
 // minimised window leaves it unchanged.
 void capture_geometry(shell::AppHandle& app, Saved& entry);

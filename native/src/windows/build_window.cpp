@@ -25,7 +25,7 @@ shell::Result<shell::Window> build_window(shell::AppHandle& app, const Saved& en
     config.create = true;
     if (entry.width && entry.height) {
         const shell::LogicalSize minimum = config.min_inner_size.value_or(shell::LogicalSize{0, 0});
-        config.inner_size = {std::max(*entry.width, minimum.width), std::max(*entry.height, minimum.height)};
+        config.inner_size = fitted_size({*entry.width, *entry.height}, minimum, app.monitors());
     }
     // A saved position on a monitor that is gone would put the window out of sight.
     if (entry.x && entry.y && position_on_a_monitor(*entry.x, *entry.y, app.monitors())) {

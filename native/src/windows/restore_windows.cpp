@@ -24,6 +24,7 @@ void drop_repeated_entries(WindowsState& state, const std::string& label) {
 shell::Unit restore_windows(shell::AppHandle& app) {
     Layout stored = read_layout_file(app);
     remove_stale_saves(app);
+    if (stored.open.size() > restored_windows_limit) stored.open.resize(restored_windows_limit);
     const std::vector<Saved> entries = stored.open;
     auto& state = app.state<WindowsState>();
     {

@@ -1,5 +1,7 @@
 #include "windows/app_windows.h"
 
+#include <algorithm>
+
 namespace vell {
 namespace {
 
@@ -25,6 +27,17 @@ bool position_on_a_monitor(double x, double y, const std::vector<shell::Monitor>
         if (holds(monitor, x + probe_dx, y + probe_dy)) return true;
     }
     return false;
+}
+
+shell::LogicalSize fitted_size(shell::LogicalSize saved, shell::LogicalSize minimum, const std::vector<shell::Monitor>& monitors) {
+    double widest = monitors.empty() ? max_window_side : 0;
+    double tallest = monitors.empty() ? max_window_side : 0;
+    for (const shell::Monitor& monitor : monitors) {
+        widest = std::max(widest, monitor.size.width / monitor.scale_factor);
+        tallest = std::max(tallest, monitor.size.height / monitor.scale_factor);
+    }
+    // The minimum wins over a monitor smaller than it, as the window could not be smaller.
+    return {std::max(std::min(saved.width, widest), minimum.width), std::max(std::min(saved.height, tallest), minimum.height)};
 }
 
 void capture_geometry(shell::AppHandle& app, Saved& entry) {

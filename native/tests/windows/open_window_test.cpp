@@ -169,6 +169,9 @@ TEST_F(WindowsTest, BuildWindowGeometryRules) {
         {"height without a width", geometry("vell-1", 10, 10, {}, 500), shell::LogicalPosition{10, 10}, {1100, 760}},
         {"x without y", geometry("vell-1", 10, {}, 900, 700), std::nullopt, {900, 700}},
         {"no geometry", geometry("vell-1", {}, {}, {}, {}), std::nullopt, {1100, 760}},
+        // The widest monitor is 1920 logical pixels, the tallest 1080.
+        {"a size past every monitor", geometry("vell-1", 10, 10, 40000, 40000), shell::LogicalPosition{10, 10}, {1920, 1080}},
+        {"too wide only", geometry("vell-1", 10, 10, 5000, 600), shell::LogicalPosition{10, 10}, {1920, 600}},
     };
     for (const BuildCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,6 +184,14 @@ TEST_F(WindowsTest, BuildWindowGeometryRules) {
         EXPECT_EQ(built.min_inner_size, (shell::LogicalSize{720, 480}));
         EXPECT_EQ(built.label, "vell-1");
     }
+}
+
+TEST(MonitorTest, SizesFitTheMonitorsButNeverGoBelowTheMinimum) {
+    const shell::LogicalSize minimum{720, 480};
+    const std::vector<shell::Monitor> small{shell::Monitor{"a", {0, 0}, {640, 400}, 1.0}};
+    EXPECT_EQ(fitted_size({40000, 40000}, minimum, small), (shell::LogicalSize{720, 480}));
+    EXPECT_EQ(fitted_size({40000, 40000}, minimum, {}), (shell::LogicalSize{max_window_side, max_window_side}));
+    EXPECT_EQ(fitted_size({1100, 760}, minimum, {}), (shell::LogicalSize{1100, 760}));
 }
 
 TEST(MonitorTest, WithNoMonitorKnownTheSavedPositionIsUsed) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <functional>
 
 #include "windows/window_commands.h"
+
 #include "windows_fixture.h"
 
 namespace vell::testing {
@@ -197,12 +202,55 @@ TEST_F(WindowsTest, RestoreFailsOnlyWhenNoWindowAtAllCanBeBuilt) {
     EXPECT_EQ(restored.error(), "no display");
 }
 
+TEST_F(WindowsTest, AtMostTheLimitOfSavedWindowsIsRestoredAndTheRestLeavesAtTheNextSave) {
+    Layout saved;
+    for (int n = 1; n <= 5000; ++n) saved.open.push_back(geometry("vell-" + std::to_string(n), 10, 10, 900, 700));
+    write_file(saved);
+    ASSERT_TRUE(restore_windows(app()));
+    std::vector<std::string> expected;
+    for (std::size_t n = 1; n <= restored_windows_limit; ++n) expected.push_back("vell-" + std::to_string(n));
+    EXPECT_EQ(backend().window_labels(), expected);
+    EXPECT_EQ(open_labels(), expected);
+    EXPECT_EQ(stored().open.size(), 5000u) << "restoring does not save";
+    save_window_state(app());
+    EXPECT_EQ(stored().open.size(), restored_windows_limit);
+}
+
 TEST_F(WindowsTest, AnUnreadableFileRestoresAsTheEmptyLayout) {
     std::filesystem::create_directories(file().parent_path());
     std::ofstream(file()) << R"({"last": {"label": "vell-1", "x": 300, "y": 200, "width": 900, "height": 700}})";
     ASSERT_TRUE(restore_windows(app()));
     EXPECT_TRUE(backend().record("vell-1")->config.center);
     EXPECT_FALSE(layout().last);
+}
+
+// Whatever stands in the file's place, the start goes on as a first start, without waiting.
+TEST_F(WindowsTest, ASpecialFileOrAHugeFileInPlaceOfTheLayoutStartsAsAFirstStart) {
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a folder", [&] { std::filesystem::create_directories(file() / "inside"); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file()); }},
+        {"a file past the size limit",
+         [&] {
+             write_file(Layout{.open = {geometry("vell-1", 10, 20, 900, 700)}});
+             std::filesystem::resize_file(file(), layout_size_limit + 1);
+         }},
+        {"nesting past the bound", [&] { std::ofstream(file()) << std::string(100000, '[') << std::string(100000, ']'); }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        backend().records().clear();
+        layout() = Layout{};
+        std::filesystem::create_directories(file().parent_path());
+        std::filesystem::remove_all(file());
+        make();
+        auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(restore_windows(app()));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_EQ(open_labels(), std::vector<std::string>{"vell-1"});
+        ASSERT_TRUE(backend().record("vell-1"));
+        EXPECT_TRUE(backend().record("vell-1")->config.center);
+    }
 }
 
 TEST_F(WindowsTest, ALabelSavedTwiceRestoresOneWindow) {
