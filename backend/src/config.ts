@@ -31,6 +31,9 @@ export interface Settings {
   crm_anon_key: string;
   crm_email: string;
   crm_password: string;
+  // The CRM's sign-in page that the relay hands out (the page opens only an https one);
+  // empty: the CRM address followed by "/sign-in".
+  crm_sign_in_url: string;
   // Limits on what one caller can hold or try (backend/README.md, "Limits").
   db_pool_size: number;
   db_pool_wait_ms: number;

@@ -1,5 +1,8 @@
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { get as httpsGet } from 'node:https';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import type { SupabaseClient } from '@supabase/supabase-js';
@@ -22,7 +25,10 @@ const account = { email: 'crm@vell.test', password: 'a password for tests only' 
 const config = { ...loadConfig(), db_name: 'vell_test_crm' };
 const anon = projectKeys(config.secrets.jwt_secret).anon;
 let crm: Awaited<ReturnType<typeof startCrm>>;
+let secureCrm: Awaited<ReturnType<typeof startCrm>>;
 let crmUrl: string;
+let signInUrl: string;
+let cert: Buffer;
 let b: Backend;
 let owner: SupabaseClient;
 let ready: Promise<void> | undefined;
@@ -36,12 +42,19 @@ before(() => (ready ??= (async () => {
   writeFileSync(pdf, '%PDF-1.4 test\n');
   crm = await startCrm(config, crmDatabase(config), 0);
   crmUrl = `http://127.0.0.1:${(crm.server.address() as { port: number }).port}`;
+  // The sign-in page over https, with a certificate made for this test as the local run makes it.
+  const folder = mkdtempSync(join(tmpdir(), 'vell-crm-tls-'));
+  execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
+    '-addext', 'subjectAltName=IP:127.0.0.1', '-keyout', join(folder, 'key.pem'), '-out', join(folder, 'cert.pem')], { stdio: 'ignore' });
+  cert = readFileSync(join(folder, 'cert.pem'));
+  secureCrm = await startCrm(config, crmDatabase(config), 0, { cert, key: readFileSync(join(folder, 'key.pem')) });
+  signInUrl = `https://127.0.0.1:${(secureCrm.server.address() as { port: number }).port}/sign-in`;
   b = await startBackend('vell_test_crm', { env: { VELL_CRM_URL: crmUrl, VELL_CRM_ANON_KEY: anon,
-    VELL_CRM_EMAIL: account.email, VELL_CRM_PASSWORD: account.password } });
+    VELL_CRM_EMAIL: account.email, VELL_CRM_PASSWORD: account.password, VELL_CRM_SIGN_IN_URL: signInUrl } });
   owner = await b.signIn('owner');
 })()));
 let done = false;
-after(async () => { if (!done) { done = true; await b?.stop(); await crm?.close(); } });
+after(async () => { if (!done) { done = true; await b?.stop(); await crm?.close(); await secureCrm?.close(); } });
 
 // Requests as the program's CRM client makes them.
 async function signIn(password = account.password): Promise<{ status: number; token?: string }> {
@@ -111,7 +124,16 @@ describe('the relay through the back end', () => {
 
   test('start, read a contact and a document, the PDF, stop', async () => {
     const started = await relay({ action: 'start' });
-    assert.equal(started.data.authorize_url, crmUrl);
+    assert.equal(started.data.authorize_url, signInUrl);
+    // The page opens it only when it is https; it answers with the CRM's sign-in page.
+    const page = await new Promise<{ status: number; body: string }>((resolve, reject) => {
+      httpsGet(started.data.authorize_url, { ca: cert }, (r) => {
+        let body = '';
+        r.on('data', (d) => { body += d; }).on('end', () => resolve({ status: r.statusCode ?? 0, body }));
+      }).on('error', reject);
+    });
+    assert.equal(page.status, 200);
+    assert.match(page.body, /signed in to Tamo/);
     assert.equal((await owner.rpc('tamo_relay_status')).data, 'connected');
     const contact = await relay({ action: 'read', object: 'contact', company, id: jane });
     assert.equal(contact.data.contact.name, 'Jane Doe');

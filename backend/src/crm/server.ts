@@ -1,8 +1,10 @@
 // The CRM stand-in's gateway, laid out like a hosted project: password sign-in at /auth/v1,
 // procedures and table reads at /rest/v1 (schema by Content-Profile / Accept-Profile), signed
-// file addresses at /storage/v1. Every request runs as the signed-in CRM user.
+// file addresses at /storage/v1. Every request runs as the signed-in CRM user. Its sign-in
+// page (/sign-in) is where the relay sends people; with a certificate it is served over https.
 import { createReadStream, existsSync, statSync } from 'node:fs';
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
+import { createServer as createHttpsServer } from 'node:https';
 import { extname, join } from 'node:path';
 import pg from 'pg';
 import type { Config } from '../config.ts';
@@ -79,7 +81,13 @@ function profileOf(req: IncomingMessage, header: 'accept-profile' | 'content-pro
   return schema;
 }
 
-export async function startCrm(config: Config, database: string, port: number): Promise<{ server: Server; pool: pg.Pool; close(): Promise<void> }> {
+const signInPage = `<!doctype html><html lang="en"><meta charset="utf-8"><title>Tamo</title>
+<body style="font-family:sans-serif;max-width:32rem;margin:4rem auto"><h1>Tamo</h1>
+<p>You are signed in to Tamo. You can go back to Vell.</p></body></html>`;
+
+export interface Tls { key: Buffer; cert: Buffer }
+
+export async function startCrm(config: Config, database: string, port: number, tls?: Tls): Promise<{ server: Server; pool: pg.Pool; close(): Promise<void> }> {
   const pool = new pg.Pool({ host: config.db_host, port: config.db_port, database, user: 'authenticator',
     password: config.secrets.db_authenticator_password, max: 5, application_name: 'vell-crm' });
   const catalog = await loadCatalog(pool);
@@ -159,13 +167,17 @@ export async function startCrm(config: Config, database: string, port: number): 
     createReadStream(file).pipe(res);
   }
 
-  const server = createServer(async (req, res) => {
+  const handle = async (req: IncomingMessage, res: ServerResponse) => {
     for (const [k, v] of Object.entries(corsHeaders(config, req))) res.setHeader(k, v);
     const url = new URL(req.url ?? '/', 'http://crm.invalid');
     const p = url.pathname;
     try {
       if (req.method === 'OPTIONS') { res.writeHead(204); return void res.end(); }
       if (p === '/health') return sendJson(res, 200, { ok: true });
+      if (req.method === 'GET' && p === '/sign-in') {
+        res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+        return void res.end(signInPage);
+      }
       if (!(req.method === 'GET' && p.startsWith('/storage/v1/object/sign/')) && req.headers.apikey !== anon) {
         throw fail(401, 'PGRST301', 'Invalid API key');
       }
@@ -185,7 +197,8 @@ export async function startCrm(config: Config, database: string, port: number): 
       console.error(`crm ${req.method} ${p}:`, err);
       sendJson(res, 500, { code: 'PGRST000', message: 'internal error', details: null, hint: null });
     }
-  });
+  };
+  const server: Server = tls ? createHttpsServer(tls, handle) : createServer(handle);
   await new Promise<void>((resolve, reject) => { server.once('error', reject); server.listen(port, config.gateway_host, () => resolve()); });
   return {
     server, pool,

@@ -20,6 +20,10 @@ async function relayStatus(call: Call, account: string): Promise<string> {
     (await db.query<{ s: string }>('select app.relay_status_of($1) as s', [account])).rows[0].s);
 }
 
+// Where the person signs in to the CRM (its own page; Vell never sees the password).
+const signInPage = (config: Call['ctx']['config']) =>
+  config.crm_sign_in_url || `${config.crm_url.replace(/\/+$/, '')}/sign-in`;
+
 function pdfOf(rows: Json): Json {
   if (!Array.isArray(rows) || rows.length === 0) return null;
   return rows.find((a) => a?.mime_type === 'application/pdf'
@@ -57,7 +61,7 @@ export async function tamoRelay(call: Call, res: ServerResponse) {
   if (action === 'start') {
     await tamoSignIn(call.ctx.config).catch((err) => { throw refuse(503, (err as Error).message); });
     await setRelay(call, account, true);
-    return sendJson(res, 200, { authorize_url: call.ctx.config.crm_url });
+    return sendJson(res, 200, { authorize_url: signInPage(call.ctx.config) });
   }
   if (action === 'stop') {
     await setRelay(call, account, false);
