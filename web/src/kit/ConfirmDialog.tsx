@@ -1,4 +1,4 @@
-import { useId, useState, type ReactNode } from 'react';
+import { useId, useRef, useState, type ReactNode } from 'react';
 import { cn } from './cn';
 import { DangerButton, PrimaryButton, QuietButton } from './buttons';
 
@@ -18,9 +18,14 @@ interface ConfirmDialogProps {
 
 export function ConfirmDialog({ text, confirmLabel, cancelLabel, onConfirm, onClose, tone = 'danger', alternative, onError }: ConfirmDialogProps) {
   const [busy, setBusy] = useState(false);
+  // The state turns the buttons off only at the next render; a second press in between must
+  // not send the action again.
+  const running = useRef(false);
   const textId = useId();
 
   const run = async (action: () => Promise<void> | void) => {
+    if (running.current) return;
+    running.current = true;
     setBusy(true);
     try {
       await action();
@@ -29,6 +34,7 @@ export function ConfirmDialog({ text, confirmLabel, cancelLabel, onConfirm, onCl
       if (onError) onError(error);
       else console.error('confirm', error);
     } finally {
+      running.current = false;
       setBusy(false);
     }
   };
@@ -38,7 +44,7 @@ export function ConfirmDialog({ text, confirmLabel, cancelLabel, onConfirm, onCl
     <div
       className="fixed inset-0 z-50 flex items-center justify-center bg-black/40 p-4"
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget && !busy) onClose();
+        if (event.target === event.currentTarget && !running.current) onClose();
       }}
     >
       <div role="alertdialog" aria-modal="true" aria-describedby={textId} className="w-full max-w-md rounded-xl border border-line bg-paper p-5 shadow-xl">
@@ -50,7 +56,7 @@ export function ConfirmDialog({ text, confirmLabel, cancelLabel, onConfirm, onCl
             </QuietButton>
           ) : null}
           <div className="flex items-center gap-2">
-            <QuietButton disabled={busy} onClick={onClose}>
+            <QuietButton disabled={busy} onClick={() => !running.current && onClose()}>
               {cancelLabel}
             </QuietButton>
             <Confirm type="button" disabled={busy} onClick={() => void run(onConfirm)}>

@@ -33,6 +33,21 @@ describe('ConfirmDialog', () => {
     expect((screen.getByRole('button', { name: 'Delete' }) as HTMLButtonElement).disabled).toBe(false);
   });
 
+  it('sends nothing on a second press while the action runs, and keeps its buttons off', async () => {
+    let finish = () => {};
+    const action = vi.fn(() => new Promise<void>((done) => (finish = done)));
+    render(<Dialog onConfirm={action} />);
+    const confirm = screen.getByRole('button', { name: 'Delete' });
+    fireEvent.click(confirm);
+    fireEvent.click(confirm);
+    fireEvent.mouseDown(screen.getByRole('alertdialog').parentElement!);
+    expect(action).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect((screen.getByRole('button', { name: 'Cancel' }) as HTMLButtonElement).disabled).toBe(true));
+    expect(screen.getByRole('alertdialog')).toBeTruthy();
+    finish();
+    expect(await screen.findByText('closed')).toBeTruthy();
+  });
+
   it('never runs the action on cancel or on a press outside', () => {
     const action = vi.fn(async () => {});
     const { unmount } = render(<Dialog onConfirm={action} />);
