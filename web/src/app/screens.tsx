@@ -10,13 +10,13 @@ import type {
   NamePromptProps,
   OnboardingProps,
   ScreenBase,
-  SettingsScreenProps,
   SidebarTagsProps,
   SpaceDialogProps,
   TagScreenProps,
   ThreadDialogProps,
   ThreadViewProps,
 } from './screenProps';
+import { lazy } from 'react';
 import type { SpaceState } from '../space/types';
 import { QuietButton } from '../kit/buttons';
 
@@ -45,12 +45,7 @@ export const TagFeed = (_: TagScreenProps) => <PanePlaceholder name="TagFeed" />
 export const FavouritesFeed = (_: TagScreenProps) => <PanePlaceholder name="FavouritesFeed" />;
 export const SearchScreen = (_: TagScreenProps) => <PanePlaceholder name="SearchScreen" />;
 export const TagsManager = (_: TagScreenProps) => <PanePlaceholder name="TagsManager" />;
-export const SettingsScreen = (props: SettingsScreenProps) => (
-  <div className="flex flex-1 flex-col items-center justify-center gap-3 p-6 text-sm text-ink-faint" data-screen="SettingsScreen">
-    <span>SettingsScreen {props.initialTab ?? ''}</span>
-    <QuietButton onClick={props.onClose}>{props.texts.close}</QuietButton>
-  </div>
-);
+export const SettingsScreen = lazy(() => import('../settings/SettingsRoute').then((m) => ({ default: m.SettingsRoute })));
 
 // The sidebar's tags section
 export const SidebarTags = (_: SidebarTagsProps) => null;

@@ -1,14 +1,9 @@
 // A space's plan: its name, its limits and how far they are used, and the next plan up.
+import type { Plan } from '../backend/records';
 import type { Texts } from '../texts';
 import { fill } from '../texts';
 
-export interface Plan {
-  code: string;
-  name?: string | null;
-  position: number;
-  people_limit: number | null;
-  agents_limit: number | null;
-}
+export type { Plan };
 
 export interface PlanUse {
   people: number;

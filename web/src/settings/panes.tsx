@@ -1,0 +1,37 @@
+// The pane of each settings tab. The account and people panes are built here; the other tabs
+// are seams their own screens fill in (each is given the same `PaneProps`).
+import type { ComponentType } from 'react';
+import type { PaneProps } from './SettingsSpace';
+import type { SettingsTab } from './tabs';
+import { PeopleTab } from './people/PeopleTab';
+
+/** A tab whose screen is not built yet: the pane stays empty rather than showing anything false. */
+function NotBuiltPane(_props: PaneProps) {
+  return null;
+}
+
+export const AgentsPane: ComponentType<PaneProps> = NotBuiltPane;
+export const AccessPane: ComponentType<PaneProps> = NotBuiltPane;
+export const RulesPane: ComponentType<PaneProps> = NotBuiltPane;
+export const GroupsPane: ComponentType<PaneProps> = NotBuiltPane;
+export const SupervisionPane: ComponentType<PaneProps> = NotBuiltPane;
+export const ModelsPane: ComponentType<PaneProps> = NotBuiltPane;
+export const ConnectorsPane: ComponentType<PaneProps> = NotBuiltPane;
+export const DevicesPane: ComponentType<PaneProps> = NotBuiltPane;
+
+export function PeoplePane(props: PaneProps) {
+  return <PeopleTab {...props} />;
+}
+
+/** Every tab but the account's, whose pane needs more than `PaneProps`. */
+export const TabPanes: Readonly<Record<Exclude<SettingsTab, 'family'>, ComponentType<PaneProps>>> = {
+  agents: AgentsPane,
+  access: AccessPane,
+  rules: RulesPane,
+  people: PeoplePane,
+  groups: GroupsPane,
+  supervision: SupervisionPane,
+  models: ModelsPane,
+  connectors: ConnectorsPane,
+  runners: DevicesPane,
+};
