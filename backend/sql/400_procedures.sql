@@ -3,7 +3,9 @@
 -- are security definer and check the caller first.
 
 -- Which agents answer a text in a thread, and by which rule: the agents named (by @handle or
--- first name), everyone on "@all", the only agent of a direct thread, else the first in order.
+-- first name), everyone on "@all", the agent replied to, the only agent of a direct thread,
+-- else the agent of the subject: the first in order among those whose keywords the text
+-- writes, else the first in order.
 create function app.thread_agents(conv uuid)
 returns table (id uuid, handle text, first_name text, ord integer)
 language sql stable security definer set search_path = public, pg_temp as $$
@@ -15,7 +17,9 @@ $$;
 create function app.answering_agents(conv uuid, txt text, reply uuid)
 returns table (agent_id uuid, rule text)
 language plpgsql stable security definer set search_path = public, pg_temp as $$
-declare t text := lower(coalesce(txt, ''));
+declare
+  t text := lower(coalesce(txt, ''));
+  words text[] := array(select app.text_slugs(txt, 4));
 begin
   if t ~ '(^|[^[:alnum:]])@all([^[:alnum:]]|$)' then
     return query select c.id, 'all'::text from app.thread_agents(conv) c order by c.ord nulls last, c.handle;
@@ -34,7 +38,11 @@ begin
   end if;
   return query select c.id, case when (select kind from conversations where conversations.id = conv) = 'direct'
                                  then 'direct' else 'order' end
-    from app.thread_agents(conv) c order by c.ord nulls last, c.handle limit 1;
+    from app.thread_agents(conv) c
+    order by exists (select 1 from agents a, unnest(a.keywords) k
+                     where a.id = c.id and app.slug_of(k) <> '' and app.slug_of(k) = any (words)) desc,
+             c.ord nulls last, c.handle
+    limit 1;
 end $$;
 
 create function public.preview_answering_agents(p_conversation_id uuid, p_text text, p_reply_to uuid default null)

@@ -127,7 +127,9 @@ create or replace function public.create_tag(p_family_id uuid, p_name text) retu
 language plpgsql security definer set search_path = public, pg_temp as $$
 declare t tags; s text := app.slug_of(coalesce(p_name, ''));
 begin
-  if not app.is_member(p_family_id) then raise exception 'not a member of this space' using errcode = '42501'; end if;
+  -- Making tags is the owner's: a new tag also counts the messages that write it, in threads
+  -- others may not read.
+  if not app.is_owner(p_family_id) then raise exception 'only the owner makes tags' using errcode = '42501'; end if;
   if s = '' then raise exception 'a tag needs a name' using errcode = '22023'; end if;
   select * into t from tags where family_id = p_family_id and slug = s;
   if t.id is not null then return t; end if;

@@ -54,6 +54,11 @@ describe('answers the page relies on', () => {
     const all = await ok(owner.rpc('preview_answering_agents', { p_conversation_id: ids.home, p_text: '@all ready?', p_reply_to: null }));
     assert.equal(all.length, 2);
     assert.equal(all[0].rule, 'all');
+    // No name: the agent whose keywords the text writes ("planning" is Bruno's), else the first in order.
+    const subject = await ok(owner.rpc('preview_answering_agents', { p_conversation_id: ids.home, p_text: 'Is the Planning done?', p_reply_to: null }));
+    assert.deepEqual(subject.map((r: { agent_id: string; rule: string }) => [r.agent_id, r.rule]), [[ids.bruno, 'order']]);
+    const none = await ok(owner.rpc('preview_answering_agents', { p_conversation_id: ids.home, p_text: 'Anyone there?', p_reply_to: null }));
+    assert.deepEqual(none.map((r: { agent_id: string; rule: string }) => [r.agent_id, r.rule]), [[ids.ada, 'order']]);
   });
 
   test('tags: list, create, thread and related tags, and the feed with its cursor', async () => {

@@ -47,6 +47,7 @@ describe('messages are tagged from what they write', () => {
     const m = await send('member', ids.home, 'A #brandnewthing nobody made');
     assert.equal(await tagBySlug('brandnewthing'), null);
     assert.deepEqual(await slugsOf(m), []);
+    assert.equal((await as.member!.rpc('create_tag', { p_family_id: ids.space, p_name: 'brandnewthing' })).error?.code, '42501');
   });
 
   // [tag name made by the owner, text of a later message, whether it is tagged]
