@@ -1,11 +1,13 @@
 // The few facts of a card that messages need before the card views exist: which variant it is,
 // and its title and action as texts.
-import type { Json } from '../backend/records';
+type Card = unknown;
 
-type Card = Record<string, Json> | null | undefined;
+function fields(card: Card): Record<string, unknown> | null {
+  return card && typeof card === 'object' && !Array.isArray(card) ? (card as Record<string, unknown>) : null;
+}
 
 function text(card: Card, key: string): string | null {
-  const value = card?.[key];
+  const value = fields(card)?.[key];
   return typeof value === 'string' ? value : null;
 }
 
@@ -14,8 +16,8 @@ const present = (value: string | null | undefined): value is string => typeof va
 export const cardTitle = (card: Card) => text(card, 'title');
 export const cardAction = (card: Card) => text(card, 'action');
 
-function artifactOf(card: Card): Record<string, Json> | null {
-  return card && text(card, 'kind') === 'artifact' ? card : null;
+function artifactOf(card: Card): Record<string, unknown> | null {
+  return text(card, 'kind') === 'artifact' ? fields(card) : null;
 }
 
 /** An artifact needs a title and a url or an attachment. */

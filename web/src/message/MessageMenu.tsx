@@ -1,0 +1,104 @@
+// The menu of a message's actions, opened at the pointer and kept inside the window.
+import { useEffect, useLayoutEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
+import { cn } from '../kit/cn';
+
+export const REACTIONS = ['👍', '👎', '❤️'] as const;
+const KEEP_FROM_RIGHT = 300;
+const KEEP_FROM_BOTTOM = 340;
+
+export interface MenuEntry {
+  key: string;
+  label: string;
+  run: () => void;
+  danger?: boolean;
+  icon?: ReactNode;
+}
+
+interface MessageMenuProps {
+  at: { x: number; y: number };
+  /** Offered when the react action is. */
+  reactions: { given: readonly string[]; toggle: (emoji: string) => void } | null;
+  entries: MenuEntry[];
+  onClose: () => void;
+  label: string;
+}
+
+/** Where the menu opens: at the pointer, moved in from the right and bottom edges. */
+export function menuPlace(at: { x: number; y: number }, width: number, height: number): { left: number; top: number } {
+  return { left: Math.max(0, Math.min(at.x, width - KEEP_FROM_RIGHT)), top: Math.max(0, Math.min(at.y, height - KEEP_FROM_BOTTOM)) };
+}
+
+export function MessageMenu({ at, reactions, entries, onClose, label }: MessageMenuProps) {
+  const box = useRef<HTMLDivElement>(null);
+  const place = menuPlace(at, window.innerWidth, window.innerHeight);
+
+  useLayoutEffect(() => {
+    const before = document.activeElement as HTMLElement | null;
+    box.current?.querySelector<HTMLElement>('[role="menuitem"],[role="menuitemcheckbox"]')?.focus();
+    return () => before?.focus?.();
+  }, []);
+
+  useEffect(() => {
+    const outside = (event: PointerEvent) => {
+      if (!box.current?.contains(event.target as Node)) onClose();
+    };
+    const escape = (event: globalThis.KeyboardEvent) => {
+      if (event.key === 'Escape') onClose();
+    };
+    document.addEventListener('pointerdown', outside, true);
+    document.addEventListener('keydown', escape);
+    return () => {
+      document.removeEventListener('pointerdown', outside, true);
+      document.removeEventListener('keydown', escape);
+    };
+  }, [onClose]);
+
+  const move = (event: KeyboardEvent) => {
+    const items = [...(box.current?.querySelectorAll<HTMLElement>('[role="menuitem"],[role="menuitemcheckbox"]') ?? [])];
+    const now = items.indexOf(document.activeElement as HTMLElement);
+    const step = { ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1 }[event.key];
+    if (step) {
+      event.preventDefault();
+      items[(now + step + items.length) % items.length]?.focus();
+    } else if (event.key === 'Home' || event.key === 'End') {
+      event.preventDefault();
+      items[event.key === 'Home' ? 0 : items.length - 1]?.focus();
+    } else if (event.key === 'Tab') {
+      event.preventDefault();
+      onClose();
+    }
+  };
+
+  const act = (run: () => void) => {
+    onClose();
+    run();
+  };
+
+  return (
+    <div ref={box} role="menu" aria-label={label} onKeyDown={move} style={place}
+      className="fixed z-50 w-60 rounded-xl border border-line bg-paper p-1 text-sm text-ink shadow-xl">
+      {reactions ? (
+        <div role="group" className="mb-1 flex justify-around border-b border-line px-1 pb-1">
+          {REACTIONS.map((emoji) => {
+            const pressed = reactions.given.includes(emoji);
+            return (
+              <button key={emoji} type="button" role="menuitemcheckbox" aria-checked={pressed} aria-label={emoji}
+                onClick={() => act(() => reactions.toggle(emoji))}
+                className={cn('rounded-lg px-3 py-1.5 text-xl outline-none hover:bg-track focus-visible:ring-2 focus-visible:ring-brand', pressed && 'bg-brand-fill')}>
+                {emoji}
+              </button>
+            );
+          })}
+        </div>
+      ) : null}
+      {entries.map((entry) => (
+        <button key={entry.key} type="button" role="menuitem" onClick={() => act(entry.run)}
+          className={cn('flex w-full items-center gap-2 rounded-lg px-3 py-1.5 text-left outline-none hover:bg-track focus-visible:bg-track',
+            entry.danger && 'text-danger')}>
+          {entry.icon}
+          <span className="truncate">{entry.label}</span>
+        </button>
+      ))}
+    </div>
+  );
+}

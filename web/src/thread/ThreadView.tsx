@@ -1,0 +1,494 @@
+// The chat area of an open thread: its header, the messages grouped by day and sender, agents at
+// work, the composer, and the lines and dialogs around them.
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type DragEvent, type ReactNode } from 'react';
+import { Maximize2, Minimize2, Settings2, Star, X } from 'lucide-react';
+import type { Agent, Id, Message, Reaction } from '../backend/records';
+import { cardTitle } from '../cards/cardFacts';
+import { watchConnectivity } from '../connectivity';
+import { AgentAvatar, GroupAvatar, PersonAvatar, directThreadPerson, displayName, threadPeople } from '../faces';
+import { ConfirmDialog } from '../kit/ConfirmDialog';
+import { Select } from '../kit/Select';
+import { UndoLine } from '../kit/form';
+import { cn } from '../kit/cn';
+import { MessageBubble, type BubbleActions, type BubbleSeams } from '../message/MessageBubble';
+import { mentionTargets, pillSet } from '../pills/pills';
+import type { ThreadViewProps } from '../app/screenProps';
+import { fill, joinNames, type Texts } from '../texts';
+import { ForwardDialog } from './ForwardDialog';
+import { agentDirectThread } from './forwardTargets';
+import { dayLine, placeMessages } from './grouping';
+import { handOverFor, handOverFrom } from './handOver';
+import { HandOverLine } from './HandOverLine';
+import { PlainComposer, type ComposerProps } from './PlainComposer';
+import { TypingBubble } from './TypingBubble';
+import { useThreadState } from './useThreadState';
+import { WelcomeGreeting } from './WelcomeGreeting';
+import type { DispatchTarget } from './uploads';
+
+const ARCHIVE_UNDO_MS = 5000;
+const FOCUS_AGAIN_MS = 700;
+const HIGHLIGHT_MS = 2400;
+const USUAL = '';
+
+/** What later views plug in: the full composer, the agent's feed, cards, previews. */
+export interface ThreadViewSeams {
+  Composer?: ComponentType<ComposerProps>;
+  AgentFeed?: ComponentType<{ kind: 'agent' | 'person'; id: Id; threadId: Id }>;
+  bubble?: BubbleSeams;
+}
+
+const byName = <T extends { name: string }>(list: T[]) => [...list].sort((a, b) => a.name.localeCompare(b.name));
+
+function Header({ children }: { children: ReactNode }) {
+  return <header className="flex min-h-14 items-center gap-3 border-b border-line bg-paper px-4 py-2">{children}</header>;
+}
+
+export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
+  const { space, texts, nav, thread, seams = {} } = props;
+  const me = space.me;
+  const focusId = props.focus && props.focus.conversationId === thread.id ? props.focus.messageId : null;
+  const [state, data] = useThreadState(thread.id, me, focusId);
+  const { online } = watchConnectivity();
+  const owner = space.isOwner;
+  const allowed = owner && online;
+
+  // ---- who is in the thread ----
+  const threadAgents = useMemo(() => {
+    const rows = space.members.filter((m) => m.conversation_id === thread.id && m.member_kind === 'agent');
+    rows.sort((a, b) => (a.answer_order ?? 0) - (b.answer_order ?? 0));
+    return rows.map((m) => space.agents.find((a) => a.id === m.member_id)).filter((a): a is Agent => !!a);
+  }, [space.members, space.agents, thread.id]);
+  const directPerson = directThreadPerson(thread, space.members, space.people, me);
+  const withPerson = !!directPerson;
+  const people = withPerson ? [] : threadPeople(thread.id, space.members, space.people);
+  const personName = useCallback((id: Id | null) => {
+    const person = space.people.find((p) => p.account_id === id);
+    return displayName(person, texts.someone);
+  }, [space.people, texts.someone]);
+  const myName = personName(me);
+
+  const agentOf = useCallback((message: Message): { agent: Agent | null; former: boolean } => {
+    if (message.sender_kind !== 'agent') return { agent: null, former: false };
+    const found = space.agents.find((a) => a.id === message.sender_id);
+    if (found) return { agent: found, former: false };
+    const name = message.sender_name || texts.someone;
+    return { agent: { id: message.sender_id ?? name, family_id: thread.family_id, first_name: name, handle: name.toLowerCase(), role: texts.formerAgent, picture_url: message.sender_picture_url ?? null, active: false }, former: true };
+  }, [space.agents, texts, thread.family_id]);
+
+  const authorOf = useCallback((message: Message, credited = false) => {
+    if (message.sender_kind === 'visitor') return texts.visitor;
+    if (message.sender_kind === 'agent') return agentOf(message).agent?.first_name ?? texts.someone;
+    if (message.sender_id === me) return credited ? myName : texts.you;
+    return personName(message.sender_id);
+  }, [agentOf, me, myName, personName, texts]);
+
+  // ---- local state ----
+  const [reply, setReply] = useState<Message | null>(null);
+  const [question, setQuestion] = useState<{ text: string; agents: Agent[]; answer: (send: boolean) => void; handOver: (ids: Id[]) => void } | null>(null);
+  const [handOverError, setHandOverError] = useState<string | null>(null);
+  const [pendingArchive, setPendingArchive] = useState<Id | null>(null);
+  const [confirmDelete, setConfirmDelete] = useState<Message | null>(null);
+  const [highlighted, setHighlighted] = useState<Id | null>(null);
+  const [unfolded, setUnfolded] = useState<ReadonlySet<Id>>(new Set());
+  const [scopeAll, setScopeAll] = useState(false);
+  const [dragging, setDragging] = useState(false);
+  const [dialog, setDialog] = useState<{ mode: 'forward' | 'move'; message: Message } | null>(null);
+  const [device, setDevice] = useState<string>(thread.runner_id ?? USUAL);
+  const [model, setModel] = useState<string>(thread.runtime_id ?? USUAL);
+
+  // Another thread starts clean, with its own device and model.
+  useEffect(() => {
+    setReply(null);
+    setQuestion((open) => {
+      open?.answer(false);
+      return null;
+    });
+    setHandOverError(null);
+    setUnfolded(new Set());
+    setScopeAll(false);
+    setDevice(thread.runner_id ?? USUAL);
+    setModel(thread.runtime_id ?? USUAL);
+  }, [thread.id]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  // ---- devices and models offered ----
+  const pickersShown = thread.kind !== 'public' && !withPerson;
+  const runtimeKind = (id: Id | null | undefined) => space.runtimes.find((r) => r.id === id)?.kind;
+  const runnersOffered = pickersShown && threadAgents.some((a) => a.runtime_id && runtimeKind(a.runtime_id) !== 'vell_api') ? byName(space.runners) : [];
+  const modelsOffered = pickersShown && owner && threadAgents.length > 0 ? byName(space.runtimes.filter((r) => r.active)) : [];
+  const target: DispatchTarget | null =
+    runnersOffered.length > 1 || modelsOffered.length > 1
+      ? {
+          runner_id: runnersOffered.some((r) => r.id === device) ? device : null,
+          runtime_id: modelsOffered.some((r) => r.id === model) ? model : null,
+        }
+      : null;
+
+  const chooseDevice = (value: string) => {
+    setDevice(value);
+    if (owner) void space.updateThread(thread.id, { runner_id: value || null }).catch((error) => console.error('thread device', error));
+  };
+  const chooseModel = (value: string) => {
+    setModel(value);
+    if (owner) void space.updateThread(thread.id, { runtime_id: value || null }).catch((error) => console.error('thread model', error));
+  };
+
+  const pickers = (
+    <>
+      {runnersOffered.length > 1 ? (
+        <Select label={texts.deviceWhere} value={device} onChange={chooseDevice} className="w-40"
+          options={[{ value: USUAL, label: texts.deviceUsual, hint: texts.deviceUsualHint }, ...runnersOffered.map((r) => ({ value: r.id, label: r.name }))]} />
+      ) : null}
+      {modelsOffered.length > 1 ? (
+        <Select label={texts.modelWhich} value={model} onChange={chooseModel} className="w-40"
+          options={[{ value: USUAL, label: texts.modelUsual, hint: texts.modelUsualHint }, ...modelsOffered.map((r) => ({ value: r.id, label: r.name }))]} />
+      ) : null}
+    </>
+  );
+
+  // ---- archive with undo ----
+  const archiveNow = useRef<(() => void) | null>(null);
+  const startArchive = (id: Id) => {
+    archiveNow.current?.();
+    const timer = setTimeout(() => flush(), ARCHIVE_UNDO_MS);
+    const flush = () => {
+      clearTimeout(timer);
+      archiveNow.current = null;
+      setPendingArchive((now) => (now === id ? null : now));
+      void state.archive(id).catch((error) => console.error('archive message', error));
+    };
+    archiveNow.current = flush;
+    setPendingArchive(id);
+  };
+  const undoArchive = () => {
+    archiveNow.current = null;
+    setPendingArchive(null);
+  };
+  useEffect(() => () => archiveNow.current?.(), []);
+  // A pending archive does not outlive its thread: it is written at once.
+  useEffect(() => () => archiveNow.current?.(), [thread.id]);
+
+  // ---- sending ----
+  const handOverTo = async (message: Message | null, agents: Agent[]) => {
+    if (!message) return;
+    const from = handOverFrom(thread, texts.handOverFrom);
+    const failed: string[] = [];
+    for (const agent of agents) {
+      const direct = agentDirectThread(agent.id, space.conversations, space.members);
+      try {
+        const copy = await space.forwardMessage(message, myName, from ?? '', direct ? { conversationId: direct } : { agentId: agent.id }, '');
+        state.forwarded({ id: copy.id, conversation_id: copy.conversation_id, forwarded_from: copy.forwarded_from ?? message.id });
+      } catch (error) {
+        console.error('hand over', error);
+        failed.push(agent.first_name);
+      }
+    }
+    if (failed.length) setHandOverError(fill(texts.handOverFailed, { names: joinNames(failed, texts.and) }));
+  };
+
+  const send = async (text: string): Promise<boolean> => {
+    setScopeAll(false);
+    setHandOverError(null);
+    const rule = handOverFor(text, { isOwner: owner, thread, withPerson, threadAgentIds: threadAgents.map((a) => a.id), spaceAgents: space.agents });
+    let handed: Agent[] = [];
+    if (rule.kind === 'hand') handed = rule.agents;
+    if (rule.kind === 'ask') {
+      const decided = await new Promise<'invite' | 'forward' | null>((answer) =>
+        setQuestion({ text, agents: rule.agents, answer: (go) => answer(go ? 'invite' : null), handOver: () => answer('forward') }),
+      );
+      setQuestion(null);
+      if (!decided) return false;
+      if (decided === 'forward') handed = rule.agents;
+    }
+    try {
+      const sent = await state.send(text, reply?.id ?? null, target, handed.map((a) => a.id));
+      setReply(null);
+      if (handed.length) void handOverTo(sent, handed);
+      return true;
+    } catch (error) {
+      console.error('send', error);
+      return false;
+    }
+  };
+
+  const dropFiles = (event: DragEvent) => {
+    event.preventDefault();
+    setDragging(false);
+    const files = [...event.dataTransfer.files];
+    if (!files.length || !space.family || !online) return;
+    void state.sendFiles(files, null, space.family.id, target).catch((error) => console.error('send files', error));
+  };
+
+  // ---- the list, kept at the bottom while it grows ----
+  const list = useRef<HTMLDivElement>(null);
+  const atBottom = useRef(true);
+  const shownMessages = data.messages.filter((m) => m.id !== pendingArchive);
+  const placed = useMemo(() => placeMessages(shownMessages), [shownMessages]);
+  const lastSender = shownMessages.at(-1)?.sender_kind === 'agent' ? shownMessages.at(-1)?.sender_id : null;
+  const typingBubbles = data.typingAgentIds.filter((id) => id !== lastSender).map((id) => space.agents.find((a) => a.id === id)).filter((a): a is Agent => !!a);
+
+  useLayoutEffect(() => {
+    const box = list.current;
+    if (box && atBottom.current && !focusId) box.scrollTop = box.scrollHeight;
+  }, [shownMessages.length, typingBubbles.length, focusId, data.shown]);
+
+  const focusHandled = useRef<Id | null>(null);
+  useEffect(() => {
+    if (!focusId || focusHandled.current === focusId) return;
+    const element = list.current?.querySelector<HTMLElement>(`[data-message-id="${CSS.escape(focusId)}"]`);
+    if (!element) return;
+    focusHandled.current = focusId;
+    const center = () => element.scrollIntoView({ block: 'center' });
+    center();
+    const again = setTimeout(center, FOCUS_AGAIN_MS);
+    setHighlighted(focusId);
+    const off = setTimeout(() => setHighlighted((now) => (now === focusId ? null : now)), HIGHLIGHT_MS);
+    return () => {
+      clearTimeout(again);
+      clearTimeout(off);
+    };
+  }, [focusId, placed]);
+
+  const showMessage = useCallback((id: Id) => {
+    list.current?.querySelector(`[data-message-id="${CSS.escape(id)}"]`)?.scrollIntoView({ block: 'center', behavior: 'smooth' });
+  }, []);
+
+  // ---- what each bubble is given ----
+  const pills = useMemo(() => pillSet(mentionTargets([...threadAgents, ...space.agents.filter((a) => !threadAgents.includes(a))],
+    space.people.map((p) => ({ account_id: p.account_id, first_name: p.first_name, label: displayName(p, texts.someone) })))), [threadAgents, space.agents, space.people, texts.someone]);
+  const reactionsOf = useMemo(() => {
+    const map = new Map<Id, Reaction[]>();
+    for (const r of data.reactions) map.set(r.message_id, [...(map.get(r.message_id) ?? []), r]);
+    return map;
+  }, [data.reactions]);
+  const titleOf = useCallback((id: Id) => {
+    const t = props.threads.find((x) => x.id === id) ?? space.conversations.find((x) => x.id === id);
+    if (!t) return '…';
+    const person = directThreadPerson(t, space.members, space.people, me);
+    return (person && displayName(person, '')) || t.title || '…';
+  }, [props.threads, space.conversations, space.members, space.people, me]);
+  const byId = useMemo(() => new Map(data.messages.map((m) => [m.id, m])), [data.messages]);
+
+  const actionsFor = (message: Message): BubbleActions => {
+    const { agent } = agentOf(message);
+    const mine = message.sender_kind === 'human' && message.sender_id === me;
+    const thumbs = (reactionsOf.get(message.id) ?? []).some((r) => r.member_kind === 'human' && (r.emoji === '👍' || r.emoji === '👎'));
+    const card = (message.card ?? null) as Record<string, unknown> | null;
+    const remindable = allowed && message.sender_kind === 'agent' && message.kind === 'card' && !!card && !card.grant && !card.watch && !card.answer
+      && card.kind !== 'artifact' && (!message.dispatch_status || message.dispatch_status === 'none') && !thumbs;
+    return {
+      react: (emoji) => void state.react(message.id, emoji).catch((error) => console.error('reaction', error)),
+      reply: () => setReply(message),
+      forward: () => setDialog({ mode: 'forward', message }),
+      move: allowed ? () => setDialog({ mode: 'move', message }) : undefined,
+      favourite: (on) => {
+        if (on !== props.favourites.has(message.id)) void props.toggleFavourite(message.id).catch((error) => console.error('favourite', error));
+      },
+      archive: allowed ? () => startArchive(message.id) : undefined,
+      remove: allowed ? () => setConfirmDelete(message) : undefined,
+      retry: mine ? () => void state.retry(message.id).catch((error) => console.error('retry', error)) : undefined,
+      errorOf: mine ? () => state.errorOf(message.id) : undefined,
+      answerAccess: (allow, scope) => void state.answerAccess(message.id, allow, scope).catch((error) => console.error('access answer', error)),
+      openCard: owner && !mine ? () => (agent ? nav.openSettings('agents', agent.id) : message.sender_id ? nav.openSettings('people', message.sender_id) : undefined) : undefined,
+      onMention: owner ? (pill) => pill.kind === 'agent' && nav.openSettings('agents', pill.id) : undefined,
+      expand: () => setUnfolded((now) => new Set(now).add(message.id)),
+      showMessage,
+      openThread: (id) => nav.openThread(id),
+      remind: remindable && space.family
+        ? (when) => {
+            void state.remind(message, when, fill(texts.remindWhat, { title: cardTitle(message.card) ?? '…' }), space.family!.id).catch((error) => console.error('remind', error));
+          }
+        : undefined,
+    };
+  };
+
+  // ---- header ----
+  const typingNames = data.typingAgentIds.map((id) => {
+    const agent = space.agents.find((a) => a.id === id);
+    const name = agent?.first_name ?? texts.someone;
+    const activity = data.activities[id];
+    return activity ? `${name} ${texts.working} · ${activity}` : `${name} ${texts.typing}`;
+  });
+  const writers = thread.kind === 'direct'
+    ? (() => {
+        const ids = [...new Set(data.messages.filter((m) => m.sender_kind === 'agent').map((m) => m.sender_id))];
+        const wrote = ids.map((id) => space.agents.find((a) => a.id === id)).filter((a): a is Agent => !!a);
+        return wrote.length ? wrote : threadAgents.slice(0, 1);
+      })()
+    : threadAgents;
+  const subtitle = typingNames.length
+    ? typingNames.join(' — ')
+    : people.length
+      ? [people.map((p) => displayName(p, texts.someone)).join(', '), threadAgents.map((a) => a.first_name).join(', ')].filter(Boolean).join(' · ')
+      : '';
+  const title = directPerson ? displayName(directPerson, texts.someone) : thread.title || texts.group;
+  const scopeSubject = withPerson && directPerson ? { kind: 'person' as const, id: directPerson.account_id, name: displayName(directPerson, texts.someone) }
+    : thread.kind === 'direct' && threadAgents.length === 1 ? { kind: 'agent' as const, id: threadAgents[0].id, name: threadAgents[0].first_name } : null;
+  const Feed = seams.AgentFeed;
+  const Composer = seams.Composer ?? PlainComposer;
+  const emptyHome = !!thread.home && !thread.last_message_at && data.shown && data.messages.length === 0;
+  const now = new Date();
+
+  return (
+    <section aria-label={title} className="relative flex min-h-0 min-w-0 flex-1 flex-col bg-bg"
+      onDragEnter={(event) => event.dataTransfer.types.includes('Files') && setDragging(true)}
+      onDragOver={(event) => event.dataTransfer.types.includes('Files') && event.preventDefault()}
+      onDragLeave={(event) => event.currentTarget === event.target && setDragging(false)}
+      onDrop={dropFiles}>
+      <Header>
+        <button type="button" disabled={withPerson} title={withPerson ? undefined : texts.members}
+          onClick={() => nav.openDialog({ kind: 'members', threadId: thread.id })}
+          className="flex min-w-0 flex-1 items-center gap-3 rounded-lg text-left outline-none focus-visible:ring-2 focus-visible:ring-brand disabled:cursor-default">
+          <span className="flex shrink-0 items-center -space-x-1.5">
+            {thread.kind === 'group' ? <GroupAvatar face={thread.face} title={thread.title} size={32} className="mr-2 ring-2 ring-paper" /> : null}
+            {directPerson ? <PersonAvatar person={directPerson} name={title} size={32} className="ring-2 ring-paper" /> : null}
+            {people.slice(0, 4).map((p) => <PersonAvatar key={p.account_id} person={p} name={displayName(p, texts.someone)} size={28} className="ring-2 ring-paper" />)}
+            {people.length ? <span className="w-3" /> : null}
+            {writers.slice(0, 4).map((a) => <AgentAvatar key={a.id} agent={a} size={28} typing={data.typingAgentIds.includes(a.id)} className="ring-2 ring-paper" />)}
+          </span>
+          <span className="min-w-0">
+            <span className="block truncate font-semibold text-ink">{title}</span>
+            {subtitle ? <span className="block truncate text-xs text-ink-soft" data-testid="thread-subtitle">{subtitle}</span> : null}
+          </span>
+        </button>
+        {scopeSubject && Feed ? (
+          <div role="group" aria-label={fill(texts.agentScope, { agent: scopeSubject.name })} className="hidden shrink-0 rounded-lg border border-line p-0.5 text-xs sm:flex">
+            {[false, true].map((all) => (
+              <button key={String(all)} type="button" aria-pressed={scopeAll === all} onClick={() => setScopeAll(all)}
+                title={all ? fill(texts.agentScopeAllHint, { agent: scopeSubject.name }) : texts.agentScopeThreadHint}
+                className={cn('rounded-md px-2 py-1', scopeAll === all ? 'bg-brand-fill text-brand-deep' : 'text-ink-soft hover:bg-track')}>
+                {all ? texts.agentScopeAll : texts.agentScopeThread}
+              </button>
+            ))}
+          </div>
+        ) : null}
+        <div className="flex shrink-0 items-center gap-2 md:hidden">{pickers}</div>
+        <div className="flex shrink-0 items-center gap-1">
+          {thread.kind === 'group' ? (
+            <IconButton label={texts.groupSettings} onClick={() => nav.openDialog({ kind: 'members', threadId: thread.id })}><Settings2 className="size-4" /></IconButton>
+          ) : null}
+          <IconButton label={props.favouriteThread ? texts.removeFavourite : texts.addFavourite}
+            onClick={() => void space.setPinned(thread.id, !props.favouriteThread).catch((error) => console.error('favourite thread', error))}>
+            <Star className={cn('size-4', props.favouriteThread && 'fill-current text-brand')} />
+          </IconButton>
+          <IconButton className="hidden md:inline-flex" label={`${props.fullScreen ? texts.fullScreenOff : texts.fullScreenOn} (${props.fullScreenKeyLabel})`} onClick={nav.toggleFullScreen}>
+            {props.fullScreen ? <Minimize2 className="size-4" /> : <Maximize2 className="size-4" />}
+          </IconButton>
+        </div>
+      </Header>
+
+      {scopeAll && scopeSubject && Feed ? (
+        <Feed kind={scopeSubject.kind} id={scopeSubject.id} threadId={thread.id} />
+      ) : (
+        <div ref={list} role="log" aria-label={title} className="min-h-0 flex-1 overflow-y-auto pb-4 [overflow-anchor:none]"
+          onScroll={(event) => {
+            const box = event.currentTarget;
+            atBottom.current = box.scrollHeight - box.scrollTop - box.clientHeight < 48;
+          }}>
+          {emptyHome ? (
+            <WelcomeGreeting spaceName={space.family?.name || thread.title || ''} picture={space.family?.picture_url ?? null} agents={space.agents}
+              isOwner={owner} peopleCount={space.people.length} texts={texts}
+              onAddAgent={() => nav.openSettings('agents')} onInvite={() => nav.openSettings('family')} />
+          ) : null}
+          {placed.map(({ message, first, last, newDay }) => {
+            const { agent, former } = agentOf(message);
+            const mine = message.sender_kind === 'human' && message.sender_id === me;
+            const replied = message.reply_to ? byId.get(message.reply_to) : undefined;
+            const moved = props.showMovedFrom ? data.moves.find((m) => m.message_id === message.id) : undefined;
+            const draftFor = (message.card as { for?: unknown } | null)?.for;
+            return (
+              <div key={message.id}>
+                {newDay ? <DayLine text={dayLine(new Date(message.created_at), now)} /> : null}
+                <MessageBubble
+                  message={message}
+                  agent={agent}
+                  formerAgent={former}
+                  person={message.sender_kind === 'human' && !mine ? personOf(message.sender_id, personName) : null}
+                  draftForName={typeof draftFor === 'string' ? personName(draftFor) : null}
+                  reactions={reactionsOf.get(message.id) ?? EMPTY}
+                  me={me}
+                  mine={mine}
+                  modelName={message.sender_kind === 'agent' ? space.runtimes.find((r) => r.id === message.runtime_id)?.name ?? null : null}
+                  first={first}
+                  last={last}
+                  highlighted={highlighted === message.id}
+                  unfolded={unfolded.has(message.id)}
+                  replyTo={replied ? { message: replied, author: authorOf(replied) } : null}
+                  forwardedTo={data.forwards.filter((f) => f.forwarded_from === message.id).map((f) => ({ threadId: f.conversation_id, title: titleOf(f.conversation_id) }))}
+                  movedFrom={moved ? titleOf(moved.from_conversation_id) : null}
+                  withPerson={withPerson}
+                  favourite={props.favourites.has(message.id)}
+                  reminder={data.reminders[message.id] ?? null}
+                  pills={pills}
+                  actions={actionsFor(message)}
+                  seams={seams.bubble}
+                  texts={texts}
+                />
+              </div>
+            );
+          })}
+          {typingBubbles.map((agent) => <TypingBubble key={agent.id} agent={agent} label={texts.typing} />)}
+        </div>
+      )}
+
+      {pendingArchive ? (
+        <div className="px-4 pb-2"><UndoLine text={texts.messageArchivedLine} undoLabel={texts.undo} onUndo={undoArchive} /></div>
+      ) : null}
+      {handOverError ? <p role="alert" className="border-t border-line bg-danger-fill px-4 py-2 text-sm text-danger">{handOverError}</p> : null}
+      {question ? (
+        <HandOverLine names={joinNames(question.agents.map((a) => a.first_name), texts.and)} texts={texts}
+          onInvite={() => question.answer(true)} onForward={() => question.handOver(question.agents.map((a) => a.id))} onCancel={() => question.answer(false)} />
+      ) : null}
+      {reply ? (
+        <div className="flex items-center gap-2 border-t border-line bg-paper px-4 py-2 text-sm text-ink-soft">
+          <span className="min-w-0 flex-1 truncate">{fill(texts.replyingTo, { name: authorOf(reply) })}</span>
+          <IconButton label={texts.close} onClick={() => setReply(null)}><X className="size-4" /></IconButton>
+        </div>
+      ) : null}
+      <Composer placeholder={texts.write} sendLabel={texts.send} disabled={!online} seed={props.seed} onSeedUsed={props.onSeedUsed} onSend={send}
+        aside={<div className="hidden items-center gap-2 md:flex">{pickers}</div>} />
+
+      {dragging ? (
+        <div className="pointer-events-none absolute inset-0 z-30 flex items-center justify-center bg-brand-fill backdrop-blur-[1px]">
+          <p className="rounded-xl border-2 border-dashed border-brand bg-paper px-6 py-4 text-lg font-semibold text-brand-deep">{texts.dropHere}</p>
+        </div>
+      ) : null}
+      {confirmDelete ? (
+        <ConfirmDialog text={texts.deleteMessageConfirm} confirmLabel={texts.delete} cancelLabel={texts.cancel}
+          onClose={() => setConfirmDelete(null)}
+          onConfirm={() => state.remove(confirmDelete.id).catch((error) => console.error('delete message', error))}
+          alternative={{ label: texts.archiveInstead, action: () => startArchive(confirmDelete.id) }} />
+      ) : null}
+      {dialog ? (
+        <ForwardDialog space={space} texts={texts} mode={dialog.mode} message={dialog.message} authorName={authorOf(dialog.message, true)}
+          onClose={() => setDialog(null)}
+          onForwarded={(copy) => state.forwarded({ id: copy.id, conversation_id: copy.conversation_id, forwarded_from: copy.forwarded_from ?? dialog.message.id })}
+          onMoved={(to) => to !== thread.id && state.movedAway(dialog.message.id)} />
+      ) : null}
+    </section>
+  );
+}
+
+const EMPTY: Reaction[] = [];
+
+function personOf(id: Id | null, name: (id: Id | null) => string) {
+  return id ? { id, name: name(id), picture: null } : null;
+}
+
+function DayLine({ text }: { text: string }) {
+  return (
+    <div role="separator" aria-label={text} className="sticky top-0 z-10 my-3 flex justify-center">
+      <span className="rounded-full border border-line bg-paper/90 px-3 py-0.5 text-xs font-medium text-ink-soft shadow-sm backdrop-blur">{text}</span>
+    </div>
+  );
+}
+
+function IconButton({ label, onClick, children, className }: { label: string; onClick: () => void; children: ReactNode; className?: string }) {
+  return (
+    <button type="button" title={label} aria-label={label} onClick={onClick}
+      className={cn('inline-flex size-8 items-center justify-center rounded-md text-ink-soft outline-none hover:bg-track hover:text-ink focus-visible:ring-2 focus-visible:ring-brand', className)}>
+      {children}
+    </button>
+  );
+}
+
+export type { Texts };
