@@ -7,18 +7,17 @@
 import type {
   DeleteThreadDialogProps,
   ForwardDialogProps,
-  NamePromptProps,
   OnboardingProps,
   ScreenBase,
   SidebarTagsProps,
   SpaceDialogProps,
   TagScreenProps,
   ThreadDialogProps,
-  ThreadViewProps,
 } from './screenProps';
 import { lazy } from 'react';
 import type { SpaceState } from '../space/types';
 import { QuietButton } from '../kit/buttons';
+import { ForwardDialog as ThreadForwardDialog } from '../thread/ForwardDialog';
 
 function PanePlaceholder({ name }: { name: string }) {
   return (
@@ -40,7 +39,8 @@ function DialogPlaceholder({ name, onClose, texts }: { name: string; onClose?: (
 }
 
 // The main pane
-export const ThreadView = (_: ThreadViewProps) => <PanePlaceholder name="ThreadView" />;
+// The thread is what most windows show first: in the first load, not lazy.
+export { ThreadView } from '../thread/ThreadView';
 export const TagFeed = (_: TagScreenProps) => <PanePlaceholder name="TagFeed" />;
 export const FavouritesFeed = (_: TagScreenProps) => <PanePlaceholder name="FavouritesFeed" />;
 export const SearchScreen = (_: TagScreenProps) => <PanePlaceholder name="SearchScreen" />;
@@ -53,10 +53,10 @@ export const SidebarTags = (_: SidebarTagsProps) => null;
 // Dialogs on top
 export const ThreadDialog = (props: ThreadDialogProps) => <DialogPlaceholder name="ThreadDialog" onClose={props.onClose} texts={props.texts} />;
 export const DeleteThreadDialog = (props: DeleteThreadDialogProps) => <DialogPlaceholder name="DeleteThreadDialog" onClose={props.onClose} texts={props.texts} />;
-export const ForwardDialog = (props: ForwardDialogProps) => <DialogPlaceholder name="ForwardDialog" onClose={props.onClose} texts={props.texts} />;
+export const ForwardDialog = (props: ForwardDialogProps) => <ThreadForwardDialog {...props} />;
 export const SpaceDialog = (props: SpaceDialogProps) => (props.first ? null : <DialogPlaceholder name="SpaceDialog" onClose={props.onClose} texts={props.texts} />);
 export const OnboardingDialog = (_: OnboardingProps) => null;
-export const NamePrompt = (_: NamePromptProps) => null;
+export const NamePrompt = lazy(() => import('../thread/NamePrompt').then((m) => ({ default: m.NamePrompt })));
 export const Studio = (props: ScreenBase & { threadId: string; onClose(): void }) => <DialogPlaceholder name="Studio" onClose={props.onClose} texts={props.texts} />;
 
 /** Whether the onboarding questionnaire is due for the signed-in user (its feature decides). */
