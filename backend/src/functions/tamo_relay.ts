@@ -30,27 +30,36 @@ function pdfOf(rows: Json): Json {
     || (typeof a?.file_name === 'string' && a.file_name.toLowerCase().length > 3 && a.file_name.toLowerCase().endsWith('.pdf'))) ?? rows[0];
 }
 
-async function readDocument(crm: TamoClient, id: string) {
+// A part of the document's answer that may be missing: its failure leaves it out and says in
+// the log what failed, so a broken CRM read never passes for "no contact" or "no PDF".
+function optional<T>(what: string, id: string, work: Promise<T>): Promise<T | null> {
+  return work.catch((err) => {
+    console.error(`tamo relay: ${what} of document ${id}:`, (err as Error).message);
+    return null;
+  });
+}
+
+export async function readDocument(crm: TamoClient, id: string) {
   const rows = await crm.get('public', 'documents', `select=*&id=eq.${id}&limit=1`);
   if (!Array.isArray(rows) || rows.length === 0) throw refuse(404, 'document not readable');
   const document = rows[0];
   if (typeof document?.contact_id === 'string' && uuidRule.test(document.contact_id)) {
-    const c = await crm.get('public', 'contacts', `select=name&id=eq.${document.contact_id}&limit=1`).catch(() => null);
+    const c = await optional('contact', id, crm.get('public', 'contacts', `select=name&id=eq.${document.contact_id}&limit=1`));
     if (Array.isArray(c) && c[0] && 'name' in c[0]) document.contact_name = c[0].name;
   }
   if (document.doc_type === 'purchase_order' || document.doc_type === 'sale_quote') {
-    const q = await crm.rpc('quote_statuses', null, { p_document_ids: [id] }).catch(() => null);
+    const q = await optional('quote status', id, crm.rpc('quote_statuses', null, { p_document_ids: [id] }));
     if (Array.isArray(q) && typeof q[0]?.quote_status === 'string') document.quote_status = q[0].quote_status;
   }
   let deal = null;
   if (typeof document.company_id === 'string' && uuidRule.test(document.company_id)) {
-    const d = await crm.rpc('deal_of_document', 'crm', { p_company_id: document.company_id, p_document_id: id }).catch(() => null);
+    const d = await optional('deal', id, crm.rpc('deal_of_document', 'crm', { p_company_id: document.company_id, p_document_id: id }));
     if (d && typeof d === 'object' && !Array.isArray(d)) deal = d;
   }
-  const atts = await crm.get('public', 'attachments',
-    `select=file_name,mime_type,storage_path&entity_type=eq.document&entity_id=eq.${id}&order=created_at`).catch(() => null);
+  const atts = await optional('attachments', id, crm.get('public', 'attachments',
+    `select=file_name,mime_type,storage_path&entity_type=eq.document&entity_id=eq.${id}&order=created_at`));
   const chosen = pdfOf(atts);
-  const pdfUrl = typeof chosen?.storage_path === 'string' ? await crm.sign(chosen.storage_path, 600).catch(() => null) : null;
+  const pdfUrl = typeof chosen?.storage_path === 'string' ? await optional('PDF link', id, crm.sign(chosen.storage_path, 600)) : null;
   return { deal, document, has_attachment: chosen !== null, pdf_url: pdfUrl };
 }
 

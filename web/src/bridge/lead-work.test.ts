@@ -47,6 +47,16 @@ describe('AgentNotifier, finished jobs', () => {
     expect(n.notify).toHaveBeenCalledWith('Vell', 'Invoice ready');
   });
 
+  it('notifies a done job once when the old rows carry only the key columns', async () => {
+    const n = notifier(() => world([group]), { body: 'hi', kind: 'text', card: null });
+    // Row-level security: the old row of every update is {id} alone.
+    await Promise.all([n.onJobUpdate(done, { id: 'j1' } as never), n.onJobUpdate(done, { id: 'j1' } as never)]);
+    await n.onJobUpdate(done, { id: 'j1' } as never);
+    expect(n.notify).toHaveBeenCalledTimes(1);
+    await n.onJobUpdate({ ...done, reply_message_id: 'm2' }, { id: 'j1' } as never);
+    expect(n.notify).toHaveBeenCalledTimes(2);
+  });
+
   it.each([
     ['already done before', done, { status: 'done' }, [group], true],
     ['not done', { ...done, status: 'error' }, {}, [group], true],
@@ -154,6 +164,26 @@ describe('PageWindowOpener', () => {
     await o.onJobUpdate(job, {});
     await vi.advanceTimersByTimeAsync(10_000);
     expect(openPage).toHaveBeenCalledTimes(1);
+  });
+
+  it('looks at a card that arrives while the timer waits at once', async () => {
+    let focused = false;
+    const openPage = vi.fn(async (_url: string) => null);
+    const reply = (id: string): PageReply => ({
+      id,
+      kind: 'card',
+      card: { page: `https://example.com/${id}` },
+      sender_kind: 'agent',
+      created_at: new Date(Date.now() - 60_000).toISOString(),
+    });
+    const o = pageWindowOpener({ readReply: async (id) => reply(id), isAppFocused: async () => focused, openPage, now: Date.now });
+    await o.onJobUpdate({ status: 'done', reply_message_id: 'm1' }, {});
+    await vi.advanceTimersByTimeAsync(1000);
+    focused = true;
+    await o.onJobUpdate({ status: 'done', reply_message_id: 'm2' }, {});
+    expect(openPage.mock.calls.map(([url]) => url)).toEqual(['https://example.com/m1', 'https://example.com/m2']);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(openPage).toHaveBeenCalledTimes(2);
   });
 
   it('keeps one timer at a time and stops it on leaving', async () => {

@@ -95,14 +95,20 @@ function cardTitle(card: unknown): string {
 
 /** The two reactions of the notifier, apart from the channel that feeds them. */
 export function agentNotifierHandlers(deps: NotifierDeps) {
+  // A hosted back end sends only the key columns of the old row under row-level security, so
+  // "was not done before" cannot be read from it: every reply is remembered once handled.
+  const handled = new Set<string>();
+
   async function onJobUpdate(job: JobRow, old: JobRow): Promise<void> {
-    if (job.status !== 'done' || !job.reply_message_id || old.status === 'done') return;
+    const reply = job.reply_message_id;
+    if (job.status !== 'done' || !reply || old.status === 'done' || handled.has(reply)) return;
+    handled.add(reply);
     const world = deps.world();
     const thread = job.conversation_id ? world.thread(job.conversation_id) : null;
     if (thread?.muted || !(await deps.wanted())) return;
-    const reply = await deps.readReply(job.reply_message_id);
-    if (!reply) return;
-    const body = reply.kind === 'card' ? cardTitle(reply.card) || reply.body || '' : reply.body || '';
+    const message = await deps.readReply(reply);
+    if (!message) return;
+    const body = message.kind === 'card' ? cardTitle(message.card) || message.body || '' : message.body || '';
     const agent = (job.agent_id && world.agentFirstName(job.agent_id)) || 'Vell';
     const title = thread?.kind === 'group' && thread.title ? `${agent} · ${thread.title}` : agent;
     await deps.notify(title, cutText(body, NOTIFICATION_BODY_LIMIT));

@@ -82,7 +82,8 @@ export function pageWindowOpener(deps: OpenerDeps) {
     const createdAt = Date.parse(message.created_at);
     if (!url || Number.isNaN(createdAt) || !isFresh(createdAt)) return;
     pending.set(message.id, { url, createdAt });
-    if (timer === null) await review();
+    // Looked at at once, even while the timer waits for earlier cards.
+    await review();
   }
 
   function stop(): void {

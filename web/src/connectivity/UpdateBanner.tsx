@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { Download } from 'lucide-react';
 import type { Texts } from '../texts';
 import { fill } from '../texts';
-import { checkForUpdate, UPDATE_CHECK_PERIOD_MS, type FoundUpdate } from './update';
+import { checkForUpdate, pressUpdateLater, updateLaterPressed, UPDATE_CHECK_PERIOD_MS, type FoundUpdate } from './update';
 
 interface Props {
   texts: Texts;
@@ -12,7 +12,7 @@ interface Props {
 /** The lead window's update line: asked at once and every 6 hours; "Later" for the page's life. */
 export function UpdateBanner({ texts, check = checkForUpdate }: Props) {
   const [found, setFound] = useState<FoundUpdate | null>(null);
-  const [later, setLater] = useState(false);
+  const [later, setLater] = useState(updateLaterPressed);
   const [installing, setInstalling] = useState(false);
 
   useEffect(() => {
@@ -55,7 +55,10 @@ export function UpdateBanner({ texts, check = checkForUpdate }: Props) {
       >
         {installing ? texts.updating : texts.updateInstall}
       </button>
-      <button type="button" onClick={() => setLater(true)} className="text-ink-soft underline-offset-2 hover:underline">
+      <button type="button" onClick={() => {
+          pressUpdateLater();
+          setLater(true);
+        }} className="text-ink-soft underline-offset-2 hover:underline">
         {texts.updateLater}
       </button>
     </div>

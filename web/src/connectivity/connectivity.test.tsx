@@ -6,8 +6,9 @@ import { channelStatusWatcher } from './channels';
 import { offlineTime } from './offlineTime';
 import { OfflineBanner } from './OfflineBanner';
 import { UpdateBanner } from './UpdateBanner';
-import { checkForUpdate, type FoundUpdate } from './update';
-import { isMissingFeature, isOfflineError, isRefusal, retryWithoutColumn } from '../backend/errors';
+import { checkForUpdate, forgetUpdateLater, type FoundUpdate } from './update';
+import { installFakeShell, removeFakeShell } from '../test/fakeShell';
+import { failureText, isMissingFeature, isOfflineError, isRefusal, retryWithoutColumn } from '../backend/errors';
 import { TextTable } from '../texts';
 
 const texts = TextTable.en;
@@ -97,17 +98,35 @@ describe('channelStatusWatcher', () => {
 
 describe('back-end failures', () => {
   it.each([
-    [{ message: 'TypeError: Failed to fetch', code: '' }, true, false, false],
-    [{ message: 'fetch failed' }, true, false, false],
-    [new TypeError('Failed to fetch'), true, false, false],
-    [{ code: '42703', message: 'column does not exist' }, false, true, false],
-    [{ code: 'PGRST204', message: 'no column' }, false, true, false],
-    [{ code: '23505', message: 'duplicate' }, false, false, true],
-    [null, false, false, false],
-  ])('%j: offline %s, missing feature %s, refusal %s', (error, offline, missing, refusal) => {
-    expect(isOfflineError(error)).toBe(offline);
+    // No answer at all: the table client's failed fetch, a thrown fetch, the sign-in client's.
+    [{ message: 'TypeError: Failed to fetch', code: '' }, 0, true, false, false],
+    [{ message: 'TypeError: fetch failed', code: '', details: '', hint: '' }, undefined, true, false, false],
+    [new TypeError('Failed to fetch'), undefined, true, false, false],
+    [{ name: 'AuthRetryableFetchError', message: 'Failed to fetch', status: 0 }, undefined, true, false, false],
+    // Answers: with a code, or without one (a refused key, plain text, a proxy's error page).
+    [{ code: '42703', message: 'column does not exist' }, 400, false, true, false],
+    [{ code: 'PGRST204', message: 'no column' }, undefined, false, true, false],
+    [{ code: '23505', message: 'duplicate' }, 409, false, false, true],
+    [{ message: 'Invalid API key' }, 401, false, false, true],
+    [{ message: 'Invalid API key' }, undefined, false, false, true],
+    [{ message: 'Unauthorized' }, 401, false, false, true],
+    [{ message: '<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>' }, 502, false, false, true],
+    [{ name: 'AuthRetryableFetchError', message: 'Bad gateway', status: 502 }, undefined, false, false, true],
+    [{ name: 'FunctionsHttpError', message: 'non-2xx', context: { status: 403 } }, undefined, false, false, true],
+    [null, undefined, false, false, false],
+  ])('%j (status %s): offline %s, missing feature %s, refusal %s', (error, status, offline, missing, refusal) => {
+    expect(isOfflineError(error, status)).toBe(offline);
     expect(isMissingFeature(error)).toBe(missing);
-    expect(isRefusal(error)).toBe(refusal);
+    expect(isRefusal(error, status)).toBe(refusal);
+  });
+
+  it.each([
+    [{ message: 'Invalid API key' }, 401, 'Invalid API key (HTTP 401)'],
+    [{ message: '<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>' }, 502, '502 Bad Gateway (HTTP 502)'],
+    [{ message: '' }, 503, 'HTTP 503'],
+    [{ message: 'TypeError: Failed to fetch', code: '' }, 0, 'TypeError: Failed to fetch'],
+  ])('words %j (status %s) as %j', (error, status, text) => {
+    expect(failureText(error, status)).toBe(text);
   });
 
   it('sends a message again without the newer column on PGRST204 only', async () => {
@@ -147,6 +166,7 @@ describe('OfflineBanner', () => {
 });
 
 describe('UpdateBanner', () => {
+  beforeEach(() => forgetUpdateLater());
   afterEach(() => vi.useRealTimers());
 
   const found = (install: () => Promise<void> = async () => {}): FoundUpdate => ({ version: '0.3.49', install });
@@ -156,6 +176,33 @@ describe('UpdateBanner', () => {
     expect(await screen.findByText('Vell 0.3.49 is available.')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Later' }));
     expect(screen.queryByText('Vell 0.3.49 is available.')).toBeNull();
+  });
+
+  it('stays hidden after "Later" when the window loses the lead and gets it back', async () => {
+    const check = vi.fn(async () => found());
+    const first = render(<UpdateBanner texts={texts} check={check} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Later' }));
+    first.unmount(); // the lead went to another window
+    render(<UpdateBanner texts={texts} check={check} />);
+    await waitFor(() => expect(check).toHaveBeenCalledTimes(2));
+    expect(screen.queryByText('Vell 0.3.49 is available.')).toBeNull();
+  });
+
+  it('says in the log what failed when a check fails, and shows nothing', async () => {
+    installFakeShell({
+      'plugin:updater|check': () => {
+        throw new Error('manifest unreadable');
+      },
+    });
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    try {
+      expect(await checkForUpdate()).toBeNull();
+      expect(warn).toHaveBeenCalledWith('update check', expect.anything());
+      expect(String(warn.mock.calls[0][1])).toContain('manifest unreadable');
+    } finally {
+      warn.mockRestore();
+      removeFakeShell();
+    }
   });
 
   it('keeps a found update when a later check finds nothing', async () => {

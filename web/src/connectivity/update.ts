@@ -9,7 +9,10 @@ export interface FoundUpdate {
   install: () => Promise<void>;
 }
 
-/** A newer version of the program, or null; outside the program and on any failure, null. */
+/**
+ * A newer version of the program, or null; outside the program and on any failure, null. A
+ * failure shows no banner, and says in the log what failed.
+ */
 export async function checkForUpdate(): Promise<FoundUpdate | null> {
   if (!isDesktop()) return null;
   try {
@@ -24,7 +27,25 @@ export async function checkForUpdate(): Promise<FoundUpdate | null> {
         await processControl.restart();
       },
     };
-  } catch {
+  } catch (error) {
+    console.warn('update check', error);
     return null;
   }
+}
+
+// "Later" holds for the rest of the page's life, also when the banner goes with the lead and
+// comes back with it.
+let laterPressed = false;
+
+export function updateLaterPressed(): boolean {
+  return laterPressed;
+}
+
+export function pressUpdateLater(): void {
+  laterPressed = true;
+}
+
+/** Back to the page's first state (for tests). */
+export function forgetUpdateLater(): void {
+  laterPressed = false;
 }

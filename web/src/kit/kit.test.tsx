@@ -61,6 +61,42 @@ describe('ConfirmDialog', () => {
   });
 });
 
+describe('ConfirmDialog by keyboard', () => {
+  it('starts on cancel before a dangerous action, on confirm otherwise, and gives focus back on close', () => {
+    const opener = document.createElement('button');
+    document.body.append(opener);
+    opener.focus();
+    const { unmount } = render(<ConfirmDialog text="Delete it?" confirmLabel="Delete" cancelLabel="Cancel" onConfirm={() => {}} onClose={() => {}} />);
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Cancel' }));
+    unmount();
+    expect(document.activeElement).toBe(opener);
+    render(<ConfirmDialog tone="primary" text="Send it?" confirmLabel="Send" cancelLabel="Cancel" onConfirm={() => {}} onClose={() => {}} />);
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Send' }));
+    opener.remove();
+  });
+
+  it('cancels on Escape without running the action, and keeps Tab inside', () => {
+    const action = vi.fn();
+    render(<Dialog onConfirm={action} />);
+    const cancel = screen.getByRole('button', { name: 'Cancel' });
+    fireEvent.keyDown(cancel, { key: 'Tab' });
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Delete' }));
+    fireEvent.keyDown(document.activeElement!, { key: 'Tab' });
+    expect(document.activeElement).toBe(cancel);
+    fireEvent.keyDown(cancel, { key: 'Escape' });
+    expect(screen.getByText('closed')).toBeTruthy();
+    expect(action).not.toHaveBeenCalled();
+  });
+
+  it('shows a failed action in the dialog, as the back end words it', async () => {
+    render(<Dialog onConfirm={() => Promise.reject({ message: 'permission denied for table threads', code: '42501' })} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    const alert = await screen.findByRole('alert');
+    expect(alert.textContent).toBe('permission denied for table threads');
+    expect(screen.getByRole('alertdialog').contains(alert)).toBe(true);
+  });
+});
+
 describe('FormNotice', () => {
   it('shows only the error when there are both', () => {
     render(<FormNotice error="It failed." notice="Saved." />);
@@ -104,6 +140,64 @@ describe('Select', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Model' }));
     fireEvent.mouseDown(document.body);
     expect(screen.queryByRole('listbox')).toBeNull();
+  });
+});
+
+describe('Select by keyboard', () => {
+  const countries = [
+    { value: 'be', label: 'Belgium' },
+    { value: 'br', label: 'Brazil', disabled: true },
+    { value: 'bg', label: 'Bulgaria' },
+    { value: 'fr', label: 'France' },
+    { value: 'nl', label: 'Netherlands' },
+  ];
+
+  function Chooser({ onChange = () => {} }: { onChange?: (v: string) => void }) {
+    const [value, setValue] = useState<string | null>('fr');
+    return <Select label="Country" value={value} options={countries} onChange={(v) => (setValue(v), onChange(v))} />;
+  }
+
+  const activeOption = () => {
+    const list = screen.getByRole('listbox');
+    return document.getElementById(list.getAttribute('aria-activedescendant') ?? '')?.textContent;
+  };
+
+  it('opens on the chosen option, moves with the arrows past disabled ones, and chooses with Enter', () => {
+    const onChange = vi.fn();
+    render(<Chooser onChange={onChange} />);
+    const button = screen.getByRole('button', { name: 'Country' });
+    fireEvent.keyDown(button, { key: 'ArrowDown' });
+    const list = screen.getByRole('listbox');
+    expect(document.activeElement).toBe(list);
+    expect(activeOption()).toBe('France');
+    fireEvent.keyDown(list, { key: 'ArrowUp' });
+    fireEvent.keyDown(list, { key: 'ArrowUp' });
+    expect(activeOption()).toBe('Belgium'); // Brazil is disabled
+    fireEvent.keyDown(list, { key: 'ArrowUp' });
+    expect(activeOption()).toBe('Belgium');
+    fireEvent.keyDown(list, { key: 'End' });
+    expect(activeOption()).toBe('Netherlands');
+    fireEvent.keyDown(list, { key: 'Enter' });
+    expect(onChange).toHaveBeenCalledWith('nl');
+    expect(screen.queryByRole('listbox')).toBeNull();
+    expect(document.activeElement).toBe(button);
+    expect(button.textContent).toBe('Netherlands');
+  });
+
+  it('jumps to options by their first letters, and closes on Escape without choosing', () => {
+    const onChange = vi.fn();
+    render(<Chooser onChange={onChange} />);
+    const button = screen.getByRole('button', { name: 'Country' });
+    fireEvent.click(button);
+    const list = screen.getByRole('listbox');
+    fireEvent.keyDown(list, { key: 'b' });
+    expect(activeOption()).toBe('Belgium');
+    fireEvent.keyDown(list, { key: 'b' });
+    expect(activeOption()).toBe('Bulgaria');
+    fireEvent.keyDown(list, { key: 'Escape' });
+    expect(screen.queryByRole('listbox')).toBeNull();
+    expect(document.activeElement).toBe(button);
+    expect(onChange).not.toHaveBeenCalled();
   });
 });
 

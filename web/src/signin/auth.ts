@@ -14,22 +14,32 @@ export interface SignedIn {
 
 let channelsAsked: Promise<SignInChannel[]> | null = null;
 
-async function askChannels(url: string, key: string): Promise<SignInChannel[]> {
+/** The channels the settings offer, or null when they could not be read. */
+async function askChannels(url: string, key: string): Promise<SignInChannel[] | null> {
   try {
     const response = await fetch(`${url.replace(/\/+$/, '')}/auth/v1/settings`, { headers: { apikey: key } });
-    if (!response.ok) return ['email'];
+    if (!response.ok) throw new Error(`HTTP ${response.status}`);
     const settings: unknown = await response.json();
     const external = (settings as { external?: { phone?: unknown } } | null)?.external;
     return external?.phone === true ? ['phone', 'email'] : ['email'];
-  } catch {
-    return ['email'];
+  } catch (error) {
+    console.warn('sign-in settings', error);
+    return null;
   }
 }
 
-/** Which channels the back end offers, asked once per page; any failure offers e-mail only. */
+/**
+ * Which channels the back end offers, asked once per page; a failure offers e-mail only and is
+ * not kept, so the next call (the form asks again when the page comes back online) asks again.
+ */
 export function signInChannels(url = BACKEND_URL, key = BACKEND_KEY): Promise<SignInChannel[]> {
-  channelsAsked ??= askChannels(url, key);
-  return channelsAsked;
+  if (channelsAsked) return channelsAsked;
+  const asked: Promise<SignInChannel[]> = askChannels(url, key).then((offered): SignInChannel[] => {
+    if (!offered && channelsAsked === asked) channelsAsked = null;
+    return offered ?? ['email'];
+  });
+  channelsAsked = asked;
+  return asked;
 }
 
 /** Forgets the answer of `signInChannels` (for tests). */

@@ -65,8 +65,43 @@ export function nationalPart(value: string, country: PhoneCountry | null): strin
   return value.startsWith(prefix) ? value.slice(prefix.length) : '';
 }
 
-/** The value a country and a typed national text make: "+", the dial code and the digits. */
+/**
+ * The value a country and a typed national text make: "+", the dial code and the digits. With
+ * no country the text is the whole number, dial code included.
+ */
 export function phoneValue(country: PhoneCountry | null, national: string): string {
   const digits = national.replace(/\D/g, '');
-  return country && digits ? `+${country.dial}${digits}` : '';
+  if (!digits) return '';
+  return country ? `+${country.dial}${digits}` : `+${digits}`;
+}
+
+export interface PhoneEntry {
+  country: PhoneCountry | null;
+  /** The national digits under a country; the whole number, "+" first, without one. */
+  national: string;
+}
+
+/**
+ * What the input shows for a value: a listed country and its national digits; a stored number
+ * of any other country in full, under no country, so that typing edits that number instead of
+ * replacing it; an empty value under the country of the device's languages.
+ */
+export function phoneEntry(value: string, languages: readonly string[]): PhoneEntry {
+  const country = countryOfNumber(value);
+  if (country) return { country, national: nationalPart(value, country) };
+  if (value) return { country: null, national: value };
+  return { country: countryFromLanguages(languages), national: '' };
+}
+
+/** What is typed into the number field: digits and spaces, and a leading "+" for a whole number. */
+export function typedNational(country: PhoneCountry | null, typed: string): string {
+  const kept = typed.replace(/[^\d ]/g, '');
+  return !country && typed.trimStart().startsWith('+') ? `+${kept.trimStart()}` : kept;
+}
+
+/** The entry after choosing a country: a whole number keeps its digits after that dial code. */
+export function chooseCountry(entry: PhoneEntry, country: PhoneCountry): PhoneEntry {
+  if (entry.country) return { country, national: entry.national };
+  const digits = entry.national.replace(/\D/g, '');
+  return { country, national: digits.startsWith(country.dial) ? digits.slice(country.dial.length) : digits };
 }

@@ -1,10 +1,12 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { confirmPhoneChange, errorText, forgetSignInChannels, normalizePhone, requestPhoneChange, sendSignInCode, signInChannels, verifySignInCode, type AuthClient } from './auth';
-import { countryFromLanguages, countryOfNumber, isPhoneComplete } from './phone';
+import { chooseCountry, countryFromLanguages, countryOfNumber, isPhoneComplete, PhoneCountry, phoneEntry, phoneValue, typedNational } from './phone';
 import { pairRunner, sendPairingCode, setPairingClientFactory } from './pairing';
 import { OtpForm } from './OtpForm';
+import { SignInForm } from './SignInForm';
+import { markOnline, resetConnectivity } from '../connectivity/connectivity';
 import { PhoneInput } from './PhoneInput';
 import { TextTable } from '../texts';
 import type { BackendClient } from '../backend/client';
@@ -67,6 +69,31 @@ describe('phone numbers', () => {
   });
 });
 
+describe('phone entries', () => {
+  const be = PhoneCountry.find((c) => c.code === 'BE')!;
+  const us = '+12025550123';
+
+  it.each([
+    ['+32476123456', ['fr-FR'], 'BE', '476123456'],
+    [us, ['fr-BE'], null, us],
+    ['', ['fr-BE'], 'BE', ''],
+    ['', ['en-US'], null, ''],
+  ])('%j with languages %j shows under %s as %j', (value, languages, code, national) => {
+    const entry = phoneEntry(value, languages);
+    expect(entry.country?.code ?? null).toBe(code);
+    expect(entry.national).toBe(national);
+    expect(value === '' || phoneValue(entry.country, entry.national) === value).toBe(true);
+  });
+
+  it('keeps a whole number whole: typed with "+", and cut at the dial code of a chosen country', () => {
+    expect(typedNational(null, '+1 202-555')).toBe('+1 202555');
+    expect(typedNational(be, '+32 476')).toBe('32 476');
+    expect(phoneValue(null, '+1 202 555 0123')).toBe(us);
+    expect(chooseCountry({ country: null, national: '+32476123456' }, be)).toEqual({ country: be, national: '476123456' });
+    expect(chooseCountry({ country: null, national: us }, be)).toEqual({ country: be, national: '12025550123' });
+  });
+});
+
 describe('the sign-in calls', () => {
   it('send a phone code without ever creating an account, an e-mail code as asked', async () => {
     const { client, calls } = fakeAuth();
@@ -113,6 +140,7 @@ describe('signInChannels', () => {
   afterEach(() => {
     forgetSignInChannels();
     vi.unstubAllGlobals();
+    vi.restoreAllMocks();
   });
 
   it('offers phone first when the back end has it, and asks only once', async () => {
@@ -130,8 +158,29 @@ describe('signInChannels', () => {
     ['bad JSON', async () => new Response('not json')],
     ['phone off', async () => new Response(JSON.stringify({ external: { phone: false } }))],
   ])('offers e-mail only after %s', async (_case, fetchImpl) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
     vi.stubGlobal('fetch', vi.fn(fetchImpl));
     expect(await signInChannels('http://backend', 'key')).toEqual(['email']);
+  });
+
+  it('keeps no failure: the form asks again when the page comes back online', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    let reachable = false;
+    const fetchMock = vi.fn(async () => {
+      if (!reachable) throw new TypeError('Failed to fetch');
+      return new Response(JSON.stringify({ external: { phone: true } }));
+    });
+    vi.stubGlobal('fetch', fetchMock);
+    resetConnectivity(false);
+    render(<SignInForm texts={texts} send={async () => {}} verify={async () => {}} />);
+    await waitFor(() => expect(fetchMock).toHaveBeenCalledTimes(1));
+    expect(screen.queryByRole('tab', { name: 'Phone' })).toBeNull();
+    expect(warn).toHaveBeenCalledWith('sign-in settings', expect.any(TypeError));
+    reachable = true;
+    act(() => markOnline());
+    expect(await screen.findByRole('tab', { name: 'Phone' })).toBeTruthy();
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+    resetConnectivity();
   });
 });
 
@@ -231,6 +280,43 @@ describe('PhoneInput', () => {
     render(<Stored initial="+12025550123" onChange={onChange} />);
     expect(onChange).not.toHaveBeenCalled();
     expect(screen.getByRole('button', { name: 'Country calling code' })).toBeTruthy();
+  });
+
+  it('shows a stored number of an unlisted country in full, where typing edits it', () => {
+    vi.spyOn(navigator, 'languages', 'get').mockReturnValue(['fr-BE']);
+    try {
+      const onChange = vi.fn();
+      render(<Stored initial="+12025550123" onChange={onChange} />);
+      const field = document.getElementById('p') as HTMLInputElement;
+      expect(field.value).toBe('+12025550123');
+      expect(screen.getByRole('button', { name: 'Country calling code' })).toBeTruthy();
+      fireEvent.change(field, { target: { value: '+120255501234' } });
+      expect(onChange).toHaveBeenLastCalledWith('+120255501234');
+    } finally {
+      vi.restoreAllMocks();
+    }
+  });
+
+  it('chooses a country from its list by keyboard: letters, arrows, Enter, Escape', () => {
+    const onChange = vi.fn();
+    render(<Stored initial="+33612345678" onChange={onChange} />);
+    const button = screen.getByRole('button', { name: 'France (+33)' });
+    fireEvent.keyDown(button, { key: 'ArrowDown' });
+    const list = screen.getByRole('listbox', { name: 'Country calling code' });
+    expect(document.activeElement).toBe(list);
+    const active = () => document.getElementById(list.getAttribute('aria-activedescendant') ?? '')?.textContent;
+    expect(active()).toContain('France');
+    fireEvent.keyDown(list, { key: 'l' });
+    expect(active()).toContain('Luxembourg');
+    fireEvent.keyDown(list, { key: 'ArrowDown' });
+    expect(active()).toContain('Spain');
+    fireEvent.keyDown(list, { key: 'Enter' });
+    expect(onChange).toHaveBeenLastCalledWith('+34612345678');
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Spain (+34)' }));
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowUp' });
+    fireEvent.keyDown(screen.getByRole('listbox'), { key: 'Escape' });
+    expect(screen.queryByRole('listbox')).toBeNull();
+    expect(onChange).toHaveBeenCalledTimes(1);
   });
 
   it('shows a listed number split into its country and national digits', () => {
