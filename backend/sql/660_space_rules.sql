@@ -95,3 +95,48 @@ end $$;
 
 grant execute on function public.add_space_rule(uuid, text, uuid, uuid, uuid, integer), public.end_space_rule(uuid),
   public.space_reply_modes(uuid), public.set_agent_reply_mode(uuid, uuid, text) to authenticated, service_role;
+
+-- Reply modes at work. Silent: the agent takes no job for that person's messages (and is not
+-- shown as answering them). Draft: its text answer to that person's message is held as a
+-- reply draft for the owner, who releases it with 👍 (sql/730_card_answers.sql).
+create function app.reply_silenced() returns trigger
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare asker messages;
+begin
+  if new.kind <> 'reply' or new.agent_id is null then return new; end if;
+  select * into asker from messages where id = new.message_id;
+  if asker.sender_kind = 'human' and asker.sender_id is not null
+     and app.reply_mode_of(new.agent_id, asker.sender_id) = 'silent' then
+    return null;
+  end if;
+  return new;
+end $$;
+create trigger reply_silenced before insert on runner_jobs for each row execute function app.reply_silenced();
+
+create function app.reply_held() returns trigger
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare asker messages;
+begin
+  if new.sender_kind <> 'agent' or new.kind <> 'text' or new.reply_to is null or new.sender_id is null
+     or current_setting('vell.releasing_draft', true) = 'on' then
+    return new;
+  end if;
+  select * into asker from messages where id = new.reply_to;
+  if asker.sender_kind = 'human' and asker.sender_id is not null
+     and app.reply_mode_of(new.sender_id, asker.sender_id) = 'draft' then
+    new.kind := 'card';
+    new.card := jsonb_build_object('kind', 'reply_draft', 'for', asker.sender_id);
+  end if;
+  return new;
+end $$;
+create trigger reply_held before insert on messages for each row execute function app.reply_held();
+
+create or replace function public.preview_answering_agents(p_conversation_id uuid, p_text text, p_reply_to uuid default null)
+returns table (agent_id uuid, rule text)
+language plpgsql stable security definer set search_path = public, pg_temp as $$
+begin
+  if not app.can_see_thread(p_conversation_id) then return; end if;
+  return query select a.agent_id, a.rule from app.answering_agents(p_conversation_id, p_text, p_reply_to) a
+    where app.reply_mode_of(a.agent_id, auth.uid()) is distinct from 'silent';
+end $$;
+grant execute on function public.preview_answering_agents(uuid, text, uuid) to authenticated, service_role;

@@ -42,9 +42,12 @@ begin
   if c ->> 'kind' = 'reply_draft' then
     if c ? 'answer' then return; end if;
     if yes then
+      -- The released answer is not held again for its person's draft mode.
+      perform set_config('vell.releasing_draft', 'on', true);
       insert into messages (conversation_id, sender_kind, sender_id, kind, body, reply_to, runner_id, runtime_id)
       values (m.conversation_id, 'agent', m.sender_id, 'text', m.body, m.reply_to, m.runner_id, m.runtime_id)
       returning id into released;
+      perform set_config('vell.releasing_draft', '', true);
       update messages set card = card || jsonb_build_object('answer', 'sent', 'released_message_id', released)
       where id = m.id;
     else

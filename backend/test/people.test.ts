@@ -85,3 +85,28 @@ describe('the week', () => {
     assert.equal((await admin.rpc('space_week', { p_family_id: ids.space })).error?.code, '42501');
   });
 });
+
+describe('reply modes at work', () => {
+  test('draft: the agent\'s answer is held for the owner, who releases it; silent: no answer at all', async () => {
+    const member = await b.signIn('member');
+    await ok(owner.rpc('set_agent_reply_mode', { p_agent_id: ids.ada, p_account_id: ids.member, p_mode: 'draft' }));
+    await ok(owner.rpc('set_agent_reply_mode', { p_agent_id: ids.bruno, p_account_id: ids.member, p_mode: 'silent' }));
+    const ask = async (body: string) => (await ok(member.from('messages').insert({ conversation_id: ids.sales,
+      sender_kind: 'human', sender_id: ids.member, kind: 'text', body }).select('id').single()))!.id as string;
+    const preview = await ok(member.rpc('preview_answering_agents', { p_conversation_id: ids.sales, p_text: '@ada @bruno hello', p_reply_to: null }));
+    assert.deepEqual((preview as { agent_id: string }[]).map((r) => r.agent_id), [ids.ada]);
+    const asked = await ask('@ada @bruno what is the price of a chair?');
+    const jobs = await ok(b.admin().from('runner_jobs').select('id,agent_id').eq('message_id', asked));
+    assert.deepEqual(jobs!.map((j) => j.agent_id), [ids.ada]);
+    const reply = await ok(b.admin().rpc('finish_agent_job', { p_job_id: jobs![0].id, p_body: '350 € each.' }));
+    assert.deepEqual(await ok(member.from('messages').select('id').eq('id', reply)), []);
+    const held = await ok(owner.from('messages').select('kind,card,body').eq('id', reply).single());
+    assert.deepEqual(held, { kind: 'card', card: { kind: 'reply_draft', for: ids.member }, body: '350 € each.' });
+    await ok(owner.from('reactions').insert({ message_id: reply, member_kind: 'human', member_id: ids.owner, emoji: '👍' }));
+    const released = await ok(member.from('messages').select('kind,body,sender_id').eq('reply_to', asked));
+    assert.deepEqual(released, [{ kind: 'text', body: '350 € each.', sender_id: ids.ada }]);
+    const silentOnly = await ask('@bruno are you there?');
+    assert.deepEqual(await ok(b.admin().from('runner_jobs').select('id').eq('message_id', silentOnly)), []);
+    assert.equal((await ok(member.from('messages').select('dispatch_status').eq('id', silentOnly).single()))!.dispatch_status, 'skipped');
+  });
+});
