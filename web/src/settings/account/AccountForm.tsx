@@ -82,7 +82,7 @@ export function AccountForm({ texts, data, email }: { texts: Texts; data: Settin
           </Field>
         </div>
         <Field label={texts.email} htmlFor={ids.email}>
-          <input id={ids.email} className={inputClass} value={email} readOnly />
+          <input id={ids.email} className={`${inputClass} bg-track text-ink-soft`} value={email} readOnly />
         </Field>
         <Switch label={texts.notifications} hint={texts.notificationsHint} checked={draft.notifications} disabled={!ready} onChange={(on) => change({ notifications: on })} />
         <Switch label={texts.movedFromShown} hint={texts.movedFromShownHint} checked={draft.movedFromShown} disabled={!ready} onChange={(on) => change({ movedFromShown: on })} />

@@ -24,6 +24,8 @@ interface InviteCardProps {
 }
 
 const sectionTitle = 'mb-2 text-xs font-semibold uppercase tracking-wide text-ink-faint';
+/** A row's danger action, outlined so a list of them does not shout. */
+const rowDanger = 'shrink-0 border border-line bg-transparent px-2.5 py-1.5 text-xs text-danger hover:bg-danger-fill hover:opacity-100';
 
 export function InviteCard({ client, texts, space, invitations, group, canRemove, onChange }: InviteCardProps) {
   const family = space.family!;
@@ -182,7 +184,7 @@ export function InviteCard({ client, texts, space, invitations, group, canRemove
                     <div className="truncate text-xs text-ink-faint">{lineOf(person.scope === 'family', groupsOf(person.account_id))}</div>
                   </div>
                   {canRemove ? (
-                    <DangerButton className="shrink-0 px-2.5 py-1.5 text-xs" onClick={() => setRemoving(person)}>
+                    <DangerButton className={rowDanger} onClick={() => setRemoving(person)}>
                       {group ? texts.removeFromGroup : texts.removeFromFamily}
                     </DangerButton>
                   ) : null}
@@ -219,7 +221,7 @@ function WaitingRow({ texts, invitation, line, onWithdraw, onError }: { texts: T
         </div>
       </div>
       <DangerButton
-        className="shrink-0 px-2.5 py-1.5 text-xs"
+        className={rowDanger}
         onClick={() => {
           onError(null);
           onWithdraw().catch((failure: unknown) => onError(errorText(failure)));
