@@ -3,7 +3,7 @@ import { ArrowLeft, Bot, Cpu, Eye, KeyRound, Laptop, MessagesSquare, Plug, Scrol
 import type { BackendClient } from '../backend/client';
 import { SpaceMark } from '../brand/SpaceMark';
 import { cn, FormNotice } from '../kit';
-import { errorText } from '../signin/auth';
+import { failureText } from '../backend/errors';
 import type { Texts } from '../texts';
 import { AccountTab } from './account/AccountTab';
 import { TabPanes } from './panes';
@@ -156,7 +156,7 @@ export function SettingsScreen(props: SettingsScreenProps) {
         </header>
         <div id="settings-pane" role="tabpanel" aria-labelledby={tab ? `settings-tab-${tab}` : undefined} className="min-h-0 flex-1 overflow-y-auto px-4 py-5 sm:px-8">
           <div className="mx-auto flex max-w-3xl flex-col gap-4">
-            {data.failure ? <FormNotice error={errorText(data.failure)} /> : null}
+            {data.failure ? <FormNotice error={failureText(data.failure)} /> : null}
             {tab === 'family' ? <AccountTab {...pane} deleteAccount={deleteAccount} /> : Pane ? <Pane {...pane} /> : null}
           </div>
         </div>

@@ -1,6 +1,6 @@
 import { useEffect, useId, useState, type FormEvent } from 'react';
 import { Field, FormNotice, inputClass, PrimaryButton, SettingsCard, Switch } from '../../kit';
-import { errorText } from '../../signin/auth';
+import { failureText } from '../../backend/errors';
 import type { Texts } from '../../texts';
 import type { SettingsData } from '../SettingsData';
 import type { AccountRow } from '../settingsRows';
@@ -63,7 +63,7 @@ export function AccountForm({ texts, data, email }: { texts: Texts; data: Settin
       });
       setNotice(texts.saved);
     } catch (failure) {
-      setError(errorText(failure));
+      setError(failureText(failure));
     } finally {
       setSaving(false);
     }

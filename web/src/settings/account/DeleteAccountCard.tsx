@@ -1,13 +1,13 @@
 import { useState } from 'react';
 import { ConfirmDialog, DangerButton, FormNotice, SettingsCard } from '../../kit';
-import { errorText } from '../../signin/auth';
+import { failureText } from '../../backend/errors';
 import type { Texts } from '../../texts';
 
 const HAS_PEOPLE = 'other people are in your space';
 
 /** The refusal as the card words it. */
 export function deleteAccountFailure(failure: unknown, texts: Texts): string {
-  const text = errorText(failure);
+  const text = failureText(failure);
   return text.includes(HAS_PEOPLE) ? texts.deleteAccountHasPeople : text;
 }
 

@@ -2,7 +2,8 @@ import { useEffect, useId, useState, type FormEvent } from 'react';
 import { FormNotice, inputClass, PrimaryButton, SettingsCard } from '../../kit';
 import type { BackendClient } from '../../backend/client';
 import { PhoneField } from '../../signin/PhoneField';
-import { confirmPhoneChange, errorText, normalizePhone, requestPhoneChange, signInChannels } from '../../signin/auth';
+import { failureText } from '../../backend/errors';
+import { confirmPhoneChange, normalizePhone, requestPhoneChange, signInChannels } from '../../signin/auth';
 import { fill, uiLanguage, type Texts } from '../../texts';
 
 /** The account's phone number, changed in two steps: the new number, then the code sent to it. */
@@ -39,7 +40,7 @@ export function PhoneCard({ client, texts }: { client: BackendClient; texts: Tex
     try {
       await work();
     } catch (failure) {
-      setError(errorText(failure));
+      setError(failureText(failure));
     } finally {
       setBusy(false);
     }

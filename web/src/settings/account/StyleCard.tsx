@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { ChoiceCards, FormNotice, SettingsCard, type Choice } from '../../kit';
 import { accountStyleValue, applyStyle, normalizeStyle, pickStyle, storedStyle, type StyleChoice, type StyleField } from '../../display/style';
-import { errorText } from '../../signin/auth';
+import { failureText } from '../../backend/errors';
 import type { Texts } from '../../texts';
 import type { SettingsData } from '../SettingsData';
 
@@ -103,7 +103,7 @@ export function StyleCard({ texts, data }: { texts: Texts; data: SettingsData })
     try {
       await data.saveAccount({ style: accountStyleValue(next) });
     } catch (failure) {
-      setError(errorText(failure));
+      setError(failureText(failure));
     } finally {
       saving.current--;
     }

@@ -3,7 +3,7 @@ import { UserPlus } from 'lucide-react';
 import { FormNotice, OpenThreadButton, QuietButton, SettingsCard, Switch } from '../../kit';
 import { displayName } from '../../faces/displayName';
 import { peopleRows, type PersonRow } from '../../faces/peopleRows';
-import { errorText } from '../../signin/auth';
+import { failureText } from '../../backend/errors';
 import { fill, type Texts } from '../../texts';
 import { GroupAvatar, PersonAvatar } from '../../faces';
 import { useInvitations, type Invitation } from '../Invitations';
@@ -103,7 +103,7 @@ function PersonDetails({ texts, row, space, roles, showTab, openThread, personCa
     try {
       await work();
     } catch (failure) {
-      setError(errorText(failure));
+      setError(failureText(failure));
     } finally {
       setBusy(false);
     }

@@ -2,7 +2,7 @@ import { useId, useState, type FormEvent } from 'react';
 import { ChoiceCards, ConfirmDialog, DangerButton, Field, FormNotice, inputClass, PrimaryButton, SettingsCard } from '../../kit';
 import type { BackendClient } from '../../backend/client';
 import { displayName } from '../../faces/displayName';
-import { errorText } from '../../signin/auth';
+import { failureText } from '../../backend/errors';
 import { fill, type Texts } from '../../texts';
 import { PersonAvatar } from '../../faces';
 import type { Invitation, InvitationsState } from '../Invitations';
@@ -63,7 +63,7 @@ export function InviteCard({ client, texts, space, invitations, group, canRemove
       setNotice(fill(texts.inviteSent, { email: address }));
       setEmail('');
     } catch (failure) {
-      setError(planLimitText(errorText(failure), texts));
+      setError(planLimitText(failureText(failure), texts));
     } finally {
       setSending(false);
     }
@@ -87,7 +87,7 @@ export function InviteCard({ client, texts, space, invitations, group, canRemove
       if (!data?.length) throw new Error('this person is not a member of the space');
       await onChange();
     } catch (failure) {
-      setListError(errorText(failure));
+      setListError(failureText(failure));
     }
   };
 
@@ -153,7 +153,7 @@ export function InviteCard({ client, texts, space, invitations, group, canRemove
       <div className="mt-5">
         <h3 className={sectionTitle}>{texts.invitationsWaiting}</h3>
         {invitations.failure && !invitations.loaded ? (
-          <FormNotice error={errorText(invitations.failure)} />
+          <FormNotice error={failureText(invitations.failure)} />
         ) : waiting.length === 0 ? (
           invitations.loaded ? <p className="text-sm text-ink-faint">{texts.pendingNone}</p> : null
         ) : (
@@ -224,7 +224,7 @@ function WaitingRow({ texts, invitation, line, onWithdraw, onError }: { texts: T
         className={rowDanger}
         onClick={() => {
           onError(null);
-          onWithdraw().catch((failure: unknown) => onError(errorText(failure)));
+          onWithdraw().catch((failure: unknown) => onError(failureText(failure)));
         }}
       >
         {texts.withdrawInvitation}

@@ -1,7 +1,7 @@
 import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
 import { Field, FormNotice, inputClass, PrimaryButton, QuietButton, Select, SettingsCard } from '../../kit';
 import { SpacePicture } from '../../brand/SpacePicture';
-import { errorText } from '../../signin/auth';
+import { failureText } from '../../backend/errors';
 import type { Texts } from '../../texts';
 import { PICTURE_ACCEPT } from '../pictureFile';
 import type { SettingsData } from '../SettingsData';
@@ -28,7 +28,7 @@ function SpaceNameEditor({ texts, space, data }: { texts: Texts; space: Space; d
       await work();
       return true;
     } catch (failure) {
-      setError(errorText(failure));
+      setError(failureText(failure));
       return false;
     } finally {
       setBusy(false);
@@ -119,7 +119,7 @@ function LanguageField({ texts, space, data }: { texts: Texts; space: Space; dat
       await data.saveFamily({ locale: value || null });
     } catch (failure) {
       setLocale(before);
-      setError(errorText(failure));
+      setError(failureText(failure));
     }
   };
 
