@@ -14,7 +14,9 @@ const photo = '50000000-0000-4000-8000-000000000002';
 let b: Backend;
 const as: Partial<Record<Who, SupabaseClient>> = {};
 before(async () => {
-  b = await startBackend('vell_test_outsiders');
+  b = await startBackend('vell_test_outsiders', { env: {
+    VELL_AUTH_CODE_ATTEMPTS: '3', VELL_AUTH_ADDRESS_ATTEMPTS_PER_HOUR: '5', VELL_AUTH_CLIENT_ATTEMPTS_PER_MINUTE: '9',
+    VELL_AUTH_REFRESH_REUSE_SECONDS: '0' } });
   for (const who of ['owner', 'admin', 'member', 'guest', 'outsider'] as Who[]) as[who] = await b.signIn(who);
 });
 after(async () => { await b?.stop(); });
@@ -147,5 +149,49 @@ describe('what the server decides', () => {
     const r = await fetch(`${b.url}/rest/v1/accounts?select=id`, { headers: { apikey: b.anon, Authorization: `Bearer ${token}` } });
     assert.equal(r.status, 401);
     assert.match((await r.json()).message, /no longer exists/);
+  });
+});
+
+// Last in this file: the client limit then holds for a minute for every sign-in from here.
+describe('sign-in against guessing and stolen tokens', () => {
+  const verify = (email: string, token: string) => b.client().auth.verifyOtp({ email, token, type: 'email' });
+  const codeFor = async (email: string) => {
+    assert.equal((await b.client().auth.signInWithOtp({ email })).error, null);
+    return (await b.outbox(email)).at(-1)!.code!;
+  };
+  const wrong = (code: string) => String((Number(code) + 1) % 1_000_000).padStart(6, '0');
+
+  test('a code dies after a few wrong tries; then the address, then the client, must wait', async () => {
+    // Three wrong tries kill the code: the right one is refused as the wrong ones were.
+    let code = await codeFor('target@vell.test');
+    for (let i = 0; i < 3; i++) assert.equal((await verify('target@vell.test', wrong(code))).error?.code, 'otp_expired');
+    assert.equal((await verify('target@vell.test', code)).error?.code, 'otp_expired');
+    // A fresh code does not reset the address (four wrong tries so far): one more and it
+    // waits, right code or not.
+    code = await codeFor('target@vell.test');
+    for (let i = 0; i < 1; i++) assert.equal((await verify('target@vell.test', wrong(code))).error?.code, 'otp_expired');
+    const held = await verify('target@vell.test', code);
+    assert.equal(held.error?.status, 429);
+    assert.match(held.error!.message, /For security purposes, you can only request this after \d+ seconds/);
+    // Guesses spread over addresses meet the client's limit (nine wrong tries a minute here).
+    const other = await codeFor('second@vell.test');
+    for (let i = 0; i < 4; i++) assert.equal((await verify('second@vell.test', wrong(other))).error?.code, 'otp_expired');
+    assert.equal((await verify('second@vell.test', other)).error?.status, 429);
+  });
+
+  test('a reused refresh token ends its whole session', async () => {
+    const refresh = (token: string) => fetch(`${b.url}/auth/v1/token?grant_type=refresh_token`, { method: 'POST',
+      headers: { apikey: b.anon, 'Content-Type': 'application/json' }, body: JSON.stringify({ refresh_token: token }) });
+    const first = (await as.member!.auth.getSession()).data.session!.refresh_token;
+    const rotated = await refresh(first);
+    assert.equal(rotated.status, 200);
+    const second = (await rotated.json()).refresh_token as string;
+    await new Promise((r) => setTimeout(r, 1100));
+    const reuse = await refresh(first);
+    assert.equal(reuse.status, 400);
+    assert.match((await reuse.json()).msg, /Already Used/);
+    const after = await refresh(second);
+    assert.equal(after.status, 400);
+    assert.match((await after.json()).msg, /Not Found/);
   });
 });

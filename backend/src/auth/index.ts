@@ -137,20 +137,66 @@ const channelOfType: Record<string, 'email' | 'sms' | 'phone_change'> = {
   email: 'email', magiclink: 'email', signup: 'email', sms: 'sms', phone_change: 'phone_change',
 };
 
+// Wrong codes are counted per address and per client address within a window; past the
+// limit, no code is checked until the window ends, and the answer says how long to wait.
+interface AttemptLimit { scope: 'address' | 'client'; key: string; limit: number; windowSeconds: number }
+
+function attemptLimits(ctx: Context, req: IncomingMessage, channel: string, address: string): AttemptLimit[] {
+  return [
+    { scope: 'address', key: `${channel}:${address}`, limit: ctx.config.auth_address_attempts_per_hour, windowSeconds: 3600 },
+    { scope: 'client', key: req.socket.remoteAddress ?? 'unknown', limit: ctx.config.auth_client_attempts_per_minute, windowSeconds: 60 },
+  ];
+}
+
+async function checkAttempts(db: Db, limits: AttemptLimit[]): Promise<void> {
+  for (const l of limits) {
+    const row = (await db.query<{ failures: number; left: number }>(
+      `select failures, ceil(extract(epoch from window_start + make_interval(secs => $3) - now()))::int as left
+       from auth.attempts where scope = $1 and key = $2`, [l.scope, l.key, l.windowSeconds])).rows[0];
+    if (row && row.left > 0 && row.failures >= l.limit) {
+      throw fail(429, 'over_request_rate_limit', `For security purposes, you can only request this after ${row.left} seconds.`);
+    }
+  }
+}
+
+async function countFailure(db: Db, limits: AttemptLimit[]): Promise<void> {
+  for (const l of limits) {
+    await db.query(
+      `insert into auth.attempts as a (scope, key, window_start, failures) values ($1, $2, now(), 1)
+       on conflict (scope, key) do update set
+         failures = case when a.window_start + make_interval(secs => $3) <= now() then 1 else a.failures + 1 end,
+         window_start = case when a.window_start + make_interval(secs => $3) <= now() then now() else a.window_start end`,
+      [l.scope, l.key, l.windowSeconds]);
+  }
+}
+
 const verify: Handler = async (ctx, req) => {
   const body = ((await readJson(req)) ?? {}) as Record<string, unknown>;
   const channel = channelOfType[String(body.type)];
   if (!channel) throw fail(400, 'validation_failed', 'Verify requires a verification type');
   const address = channel === 'email' ? emailOf(body.email) : phoneOf(body.phone);
   const token = typeof body.token === 'string' ? body.token.trim() : '';
-  return asAdmin(ctx, async (db) => {
+  const limits = attemptLimits(ctx, req, channel, address);
+  // A wrong code is counted in a transaction of its own that commits before the answer.
+  const answer = await asAdmin(ctx, async (db): Promise<[number, unknown] | 'wrong'> => {
+    await checkAttempts(db, limits);
     const row = (await db.query(
       'select * from auth.one_time_codes where channel = $1 and address = $2 for update', [channel, address])).rows[0];
-    if (!row || new Date(row.expires_at).getTime() < Date.now()) throw invalidCode();
-    const want = Buffer.from(row.code_hash, 'hex');
+    const want = row ? Buffer.from(row.code_hash, 'hex') : Buffer.alloc(32);
     const got = Buffer.from(codeHash(ctx, channel, address, token), 'hex');
-    if (!timingSafeEqual(want, got)) throw invalidCode();
+    if (!row || new Date(row.expires_at).getTime() < Date.now() || !timingSafeEqual(want, got)) {
+      await countFailure(db, limits);
+      // A code dies after a few wrong tries: a new one must be asked for.
+      if (row && row.failed_attempts + 1 >= ctx.config.auth_code_attempts) {
+        await db.query('delete from auth.one_time_codes where channel = $1 and address = $2', [channel, address]);
+      } else if (row) {
+        await db.query('update auth.one_time_codes set failed_attempts = failed_attempts + 1 where channel = $1 and address = $2',
+          [channel, address]);
+      }
+      return 'wrong';
+    }
     await db.query('delete from auth.one_time_codes where channel = $1 and address = $2', [channel, address]);
+    await db.query("delete from auth.attempts where scope = 'address' and key = $1", [limits[0].key]);
     let user: UserRow;
     if (channel === 'phone_change') {
       const taken = await userBy(db, 'phone', address);
@@ -167,6 +213,8 @@ const verify: Handler = async (ctx, req) => {
     }
     return [200, await issueSession(ctx, db, user)] as [number, unknown];
   });
+  if (answer === 'wrong') throw invalidCode();
+  return answer;
 };
 
 const token: Handler = async (ctx, req, url) => {
@@ -175,7 +223,8 @@ const token: Handler = async (ctx, req, url) => {
   }
   const body = ((await readJson(req)) ?? {}) as Record<string, unknown>;
   const given = typeof body.refresh_token === 'string' ? body.refresh_token : '';
-  return asAdmin(ctx, async (db) => {
+  // The session's end on a reuse commits before the refusal is answered.
+  const answer = await asAdmin(ctx, async (db): Promise<[number, unknown] | 'reused'> => {
     const row = (await db.query('select * from auth.refresh_tokens where token_hash = $1 for update', [sha256(given)])).rows[0];
     if (!row) throw fail(400, 'refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found');
     if (row.revoked_at) {
@@ -184,7 +233,7 @@ const token: Handler = async (ctx, req, url) => {
       const age = (Date.now() - new Date(row.revoked_at).getTime()) / 1000;
       if (age > ctx.config.auth_refresh_reuse_seconds) {
         await db.query('delete from auth.sessions where id = $1', [row.session_id]);
-        throw fail(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');
+        return 'reused';
       }
     } else {
       await db.query('update auth.refresh_tokens set revoked_at = now() where token_hash = $1', [row.token_hash]);
@@ -193,6 +242,8 @@ const token: Handler = async (ctx, req, url) => {
     if (!user) throw fail(400, 'refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found');
     return [200, await issueSession(ctx, db, user, row.session_id)] as [number, unknown];
   });
+  if (answer === 'reused') throw fail(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');
+  return answer;
 };
 
 function signedIn(caller: Caller): string {
