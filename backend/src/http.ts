@@ -26,17 +26,39 @@ export class HttpError extends Error {
 // Set once from the settings when the gateway starts.
 export const bodyLimits = { maxBytes: 8 * 1024 * 1024, maxDepth: 64 };
 
+// The rest of a refused body is read and dropped (for a few seconds at most), so that the
+// client, still sending, gets to read the refusal instead of a broken connection.
+export function discardRest(req: IncomingMessage, ms = 5000): Promise<void> {
+  return new Promise((resolve) => {
+    if (req.readableEnded) return resolve();
+    const timer = setTimeout(() => { req.destroy(); resolve(); }, ms);
+    const done = () => { clearTimeout(timer); resolve(); };
+    req.on('end', done);
+    req.on('error', done);
+    req.resume();
+  });
+}
+
 export async function readBody(req: IncomingMessage): Promise<Buffer> {
   const declared = Number(req.headers['content-length'] ?? 0);
-  if (declared > bodyLimits.maxBytes) throw tooLarge();
-  const chunks: Buffer[] = [];
-  let size = 0;
-  for await (const chunk of req) {
-    size += chunk.length;
-    if (size > bodyLimits.maxBytes) throw tooLarge();
-    chunks.push(chunk as Buffer);
+  if (declared > bodyLimits.maxBytes) {
+    await discardRest(req);
+    throw tooLarge();
   }
-  return Buffer.concat(chunks);
+  return new Promise<Buffer>((resolve, reject) => {
+    const chunks: Buffer[] = [];
+    let size = 0;
+    const onData = (chunk: Buffer) => {
+      size += chunk.length;
+      if (size <= bodyLimits.maxBytes) return void chunks.push(chunk);
+      req.off('data', onData);
+      chunks.length = 0;
+      discardRest(req).then(() => reject(tooLarge()));
+    };
+    req.on('data', onData);
+    req.on('end', () => { if (size <= bodyLimits.maxBytes) resolve(Buffer.concat(chunks)); });
+    req.on('error', reject);
+  });
 }
 
 const tooLarge = () => new HttpError(413, { code: 'PGRST413', message: `Request body is larger than ${bodyLimits.maxBytes} bytes` },

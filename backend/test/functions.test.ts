@@ -31,7 +31,7 @@ let ready: Promise<void> | undefined;
 before(() => (ready ??= (async () => {
   const port = await startNotion();
   b = await startBackend('vell_test_functions', { env: { VELL_NOTION_API_URL: `http://127.0.0.1:${port}` } });
-  for (const who of ['owner', 'member', 'outsider'] as Who[]) people[who] = await b.signIn(who);
+  for (const who of ['owner', 'member', 'guest', 'outsider'] as Who[]) people[who] = await b.signIn(who);
 })()));
 let done = false;
 after(async () => { if (!done) { done = true; await b?.stop(); notion?.close(); } });
@@ -82,9 +82,15 @@ describe('the other functions', () => {
     assert.match((await call('outsider', 'generate-suggested-actions', { conversation_id: ids.home })).error!, /no such thread/);
   });
 
-  test('notion-page reads through the space\'s key; without a key, an error', async () => {
+  test('notion-page reads a page shown in one\'s threads through that space\'s key; otherwise an error', async () => {
     assert.match((await call('owner', 'notion-page', { page_id: pageId })).error!, /no Notion key/);
     assert.equal((await people.owner!.rpc('set_family_connector_key', { p_family_id: ids.space, p_connector: 'notion', p_key: 'secret_abc' })).error, null);
+    // Shown only in the common thread, which the guest does not see.
+    assert.match((await call('member', 'notion-page', { page_id: pageId })).error!, /no Notion key/);
+    const url = `https://www.notion.so/Plan-${pageId.slice(0, 8)}-${pageId.slice(8, 12)}-${pageId.slice(12, 16)}-${pageId.slice(16, 20)}-${pageId.slice(20)}`;
+    assert.equal((await people.member!.from('messages').insert({ conversation_id: ids.home, sender_kind: 'human',
+      sender_id: ids.member, kind: 'text', body: `The plan: ${url}` })).error, null);
+    assert.match((await call('guest', 'notion-page', { page_id: pageId })).error!, /no Notion key/);
     const r = await call('member', 'notion-page', { page_id: pageId });
     assert.equal(r.error, undefined);
     assert.equal(r.data.page.id, pageId);

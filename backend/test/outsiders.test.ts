@@ -142,6 +142,17 @@ describe('what the server decides', () => {
     assert.deepEqual((await seen('outsider')).data, []);
   });
 
+  test('the answering-agents preview never tells who sent a message the caller cannot read', async () => {
+    const hidden = await b.admin().from('messages').insert({ conversation_id: ids.home, sender_kind: 'agent', sender_id: ids.bruno,
+      kind: 'text', body: 'for the common thread only' }).select('id').single();
+    const preview = (reply: string | null) => as.guest!.rpc('preview_answering_agents',
+      { p_conversation_id: ids.projects, p_text: 'hello', p_reply_to: reply });
+    const plain = await preview(null);
+    assert.equal(plain.error, null);
+    assert.deepEqual((await preview(hidden.data!.id)).data, plain.data);
+    assert.notEqual(plain.data![0]?.rule, 'reply');
+  });
+
   test('a deleted account\'s token stops at once', async () => {
     const gone = await b.signIn('leaving@vell.test');
     const token = (await gone.auth.getSession()).data.session!.access_token;

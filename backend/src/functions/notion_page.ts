@@ -1,5 +1,5 @@
-// "notion-page": a Notion page read with the Notion key of one of the caller's spaces (the
-// key never leaves the back end), answered as the desktop reader answers it: the page, its
+// "notion-page": a Notion page that one of the caller's readable messages shows, read with
+// the Notion key of that message's space (the key never leaves the back end), answered as the desktop reader answers it: the page, its
 // parent database, its first blocks and the pages related to it within that database.
 import type { ServerResponse } from 'node:http';
 import { runAs } from '../db.ts';
@@ -55,16 +55,18 @@ export async function readNotionPage(base: string, key: string, id: string) {
 }
 
 export async function notionPage({ req, ctx, caller }: Call, res: ServerResponse) {
-  const account = signedIn(caller);
+  signedIn(caller);
   const body = await objectBody(req);
   const id = stripDashes(body.page_id);
   if (!isNotionId(id)) throw refuse(400, 'not a Notion page id');
-  // The key of a space the caller belongs to; read with the service role, as no user may select keys.
-  const key = await runAs(ctx.pool, 'service_role', {}, async (db) => {
-    const r = await db.query<{ key: string | null }>("select app.connector_key_of($1, 'notion') as key", [account]);
-    return r.rows[0]?.key;
-  });
-  if (!key) throw refuse(404, 'no Notion key in your spaces');
+  // Only a page the caller was shown, with the key of a space where it was shown: the spaces
+  // are found as the caller (their readable messages), the key with the service role, as no
+  // user may select keys.
+  const families = await runAs(ctx.pool, caller.role, caller.claims, async (db) =>
+    (await db.query<{ f: string }>('select app.notion_page_families($1) as f', [id.toLowerCase()])).rows.map((r) => r.f));
+  const key = families.length === 0 ? null : await runAs(ctx.pool, 'service_role', {}, async (db) =>
+    (await db.query<{ key: string | null }>("select app.connector_key_in($1, 'notion') as key", [families])).rows[0]?.key);
+  if (!key) throw refuse(404, 'no Notion key for this page in your threads');
   try {
     sendJson(res, 200, await readNotionPage(ctx.config.notion_api_url, key, id));
   } catch (err) {

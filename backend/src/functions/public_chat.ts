@@ -7,11 +7,25 @@ import type { ServerResponse } from 'node:http';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { runAs } from '../db.ts';
-import { send, sendJson } from '../http.ts';
+import { HttpError, send, sendJson } from '../http.ts';
+import { WindowCounter } from '../rate.ts';
 import { objectBody, refuse, type Call } from './answer.ts';
 
 const widget = readFileSync(join(dirname(fileURLToPath(import.meta.url)), 'widget.js'), 'utf8');
 const maxText = 2000;
+
+// Visitors are counted per client address, and each bubble key takes at most five times that
+// in all, so no site (listed or not) can fill a space's public thread.
+let perClient: WindowCounter | undefined;
+let perKey: WindowCounter | undefined;
+
+function admit(limit: number, client: string, key: string): void {
+  perClient ??= new WindowCounter(limit, 60_000);
+  perKey ??= new WindowCounter(limit * 5, 60_000);
+  for (const r of [perClient.hit(client), perKey.hit(key)]) {
+    if (!r.ok) throw new HttpError(429, { error: `too many messages: try again in ${r.retryAfter} seconds` }, { 'Retry-After': String(r.retryAfter) });
+  }
+}
 
 export async function publicChat(call: Call, res: ServerResponse) {
   if (call.rest === 'widget.js' && (call.req.method === 'GET' || call.req.method === 'HEAD')) {
@@ -23,6 +37,7 @@ export async function publicChat(call: Call, res: ServerResponse) {
   const text = typeof body.text === 'string' ? body.text.trim() : '';
   if (!key) throw refuse(400, 'key is missing');
   if (!text || text.length > maxText) throw refuse(400, `text must hold 1 to ${maxText} characters`);
+  admit(call.ctx.config.public_chat_per_minute, call.req.socket.remoteAddress ?? 'unknown', key);
   const origin = typeof call.req.headers.origin === 'string' ? call.req.headers.origin : null;
   const stored = await runAs(call.ctx.pool, 'service_role', {}, async (db) => {
     const agent = await db.query<{ id: string; family_id: string; origins: string[] | null }>(

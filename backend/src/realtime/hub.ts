@@ -4,7 +4,7 @@
 // changes are ever reordered.
 import pg from 'pg';
 import type { Config } from '../config.ts';
-import { runAs } from '../db.ts';
+import { AccountGone, runAs } from '../db.ts';
 import { bindingMatches, takesDeletes, type Change } from './bindings.ts';
 import { keysOf, loadCatalog, visibilityQuery, type Catalog } from './catalog.ts';
 import { canReceive, type Channel, type Subscriber } from './channel.ts';
@@ -99,6 +99,14 @@ export class Hub {
   async add(channel: Channel): Promise<void> {
     this.channels.add(channel);
     await this.watchDeletes(channel, channel.subscriber, +1);
+  }
+
+  // Channels joined by one person, over all their sockets.
+  channelsOf(account: unknown): number {
+    if (typeof account !== 'string') return 0;
+    let n = 0;
+    for (const ch of this.channels) if (ch.subscriber.claims.sub === account) n++;
+    return n;
   }
 
   remove(channel: Channel): void {
@@ -198,8 +206,11 @@ export class Hub {
       });
       // One subscriber whose check fails misses these changes; the others still get theirs.
       for (const [table, hits] of byTable) {
-        work.push(this.judge(channel, table, hits, changes, perChange)
-          .catch((err) => console.error(`realtime check on ${channel.topic}:`, (err as Error).message)));
+        work.push(this.judge(channel, table, hits, changes, perChange).catch((err) => {
+          // A deleted account's channels are served no more.
+          if (err instanceof AccountGone) return this.remove(channel);
+          console.error(`realtime check on ${channel.topic}:`, (err as Error).message);
+        }));
       }
     }
     await Promise.all(work);

@@ -7,10 +7,11 @@ import { callerOf, HttpError, readJson, sendJson, type Context } from '../http.t
 import { verifyJwt } from '../jwt.ts';
 import type { Module } from '../module.ts';
 import { Hub } from './hub.ts';
-import { Session, type Faults } from './session.ts';
+import { Session, type Faults, type SessionLimits } from './session.ts';
 
 let hub: Hub | undefined;
-const wss = new WebSocketServer({ noServer: true });
+let wss = new WebSocketServer({ noServer: true });
+let limits: SessionLimits = { channelsPerSocket: 100, channelsPerUser: 200, joinsPerSecond: 20 };
 const faults: Faults = { suppressJoinReplies: false };
 
 // A socket that no longer answers pings (a peer gone without closing) is ended, so its
@@ -33,6 +34,10 @@ const realtime: Module = {
   prefix: '/realtime/v1',
 
   async start(ctx: Context) {
+    // A frame larger than the limit closes the socket (1009) before it is read whole.
+    wss = new WebSocketServer({ noServer: true, maxPayload: ctx.config.realtime_frame_max_bytes });
+    limits = { channelsPerSocket: ctx.config.realtime_channels_per_socket, channelsPerUser: ctx.config.realtime_channels_per_user,
+      joinsPerSecond: ctx.config.realtime_joins_per_second };
     hub = new Hub(ctx.config, ctx.pool);
     await hub.start();
     pinger = setInterval(pingAll, 30_000);
@@ -53,7 +58,7 @@ const realtime: Module = {
     wss.handleUpgrade(req, socket, head, (ws) => {
       alive.set(ws, true);
       ws.on('pong', () => alive.set(ws, true));
-      new Session(ws, hub!, ctx.config.secrets.jwt_secret, apikey, faults);
+      new Session(ws, hub!, ctx.config.secrets.jwt_secret, apikey, faults, limits);
     });
   },
 

@@ -9,16 +9,22 @@ import type { Hub } from './hub.ts';
 
 export interface Faults { suppressJoinReplies: boolean }
 
+// What one socket, and one person over all their sockets, may hold.
+export interface SessionLimits { channelsPerSocket: number; channelsPerUser: number; joinsPerSecond: number }
+
 export class Session {
   private readonly channels = new Map<string, Channel>();
+  private joinTimes: number[] = [];
 
   constructor(private readonly ws: WebSocket, private readonly hub: Hub, private readonly secret: string,
-    private readonly apikey: string, private readonly faults: Faults) {
+    private readonly apikey: string, private readonly faults: Faults, private readonly limits: SessionLimits) {
     ws.on('message', (data, isBinary) => {
       if (isBinary) return; // binary frames carry user broadcasts, which this back end does not relay
       const frame = parseFrame(data.toString());
       if (frame) this.onFrame(frame);
     });
+    // A frame past the size limit (or any protocol fault) ends this socket only.
+    ws.on('error', () => ws.terminate());
     ws.on('close', () => {
       for (const ch of this.channels.values()) hub.remove(ch);
       this.channels.clear();
@@ -55,14 +61,30 @@ export class Session {
     }
   }
 
+  // Joins within the last second, so a burst of joins cannot hold up everyone else's.
+  private joinAllowed(now = Date.now()): boolean {
+    this.joinTimes = this.joinTimes.filter((t) => now - t < 1000);
+    if (this.joinTimes.length >= this.limits.joinsPerSecond) return false;
+    this.joinTimes.push(now);
+    return true;
+  }
+
   private async join(f: Frame): Promise<void> {
     if (!f.topic.startsWith('realtime:')) return this.send(reply(f, 'error', { reason: 'unknown topic' }));
+    if (!this.joinAllowed()) return this.send(reply(f, 'error', { reason: 'too many joins: try again in a second' }));
+    const rejoin = this.channels.has(f.topic);
+    if (!rejoin && this.channels.size >= this.limits.channelsPerSocket) {
+      return this.send(reply(f, 'error', { reason: `a connection holds at most ${this.limits.channelsPerSocket} channels` }));
+    }
     const old = this.channels.get(f.topic);
     if (old) this.hub.remove(old);
     this.channels.delete(f.topic);
     const token = typeof f.payload.access_token === 'string' ? f.payload.access_token : this.apikey;
     const subscriber = this.subscriberOf(token);
     if (typeof subscriber === 'string') return this.send(reply(f, 'error', { reason: subscriber }));
+    if (this.hub.channelsOf(subscriber.claims.sub) >= this.limits.channelsPerUser) {
+      return this.send(reply(f, 'error', { reason: `one person holds at most ${this.limits.channelsPerUser} channels` }));
+    }
     const config = (f.payload.config ?? {}) as Record<string, unknown>;
     const bindings = parseBindings(config.postgres_changes, this.hub.catalog.tables);
     if (typeof bindings === 'string') return this.send(reply(f, 'error', { reason: bindings }));

@@ -10,12 +10,12 @@ import { runAs } from '../db.ts';
 import { callerOf, HttpError, readJson, sendJson, type Caller, type Context } from '../http.ts';
 import type { Module } from '../module.ts';
 import { fileOf, parseKey, splitObjectPath, type ObjectKey } from './keys.ts';
-import { findObject, putObject } from './objects.ts';
+import { findObject, putReceived } from './objects.ts';
 import { parseRange } from './range.ts';
+import { receiveUpload } from './receive.ts';
 import { storeSeedFiles } from './seed.ts';
 import { checkSignedToken, signObject } from './signing.ts';
 
-const maxUpload = 64 * 1024 * 1024;
 const maxSignSeconds = 7 * 24 * 3600;
 
 const fail = (status: number, error: string, message: string) =>
@@ -46,48 +46,13 @@ async function may(ctx: Context, caller: Caller, what: 'read' | 'write', key: Ob
   }
 }
 
-async function readLimited(req: IncomingMessage): Promise<Buffer> {
-  const chunks: Buffer[] = [];
-  let size = 0;
-  for await (const chunk of req) {
-    size += (chunk as Buffer).length;
-    if (size > maxUpload) throw fail(413, 'Payload too large', 'The object exceeded the maximum allowed size');
-    chunks.push(chunk as Buffer);
-  }
-  return Buffer.concat(chunks);
-}
-
-// The client sends a Blob as a form with its file under an empty field name and a
-// `cacheControl` field; any other body is the object itself, typed by its header.
-async function uploadBody(req: IncomingMessage): Promise<{ bytes: Buffer; contentType: string; cacheControl: string | null }> {
-  const raw = await readLimited(req);
-  const type = req.headers['content-type'] ?? 'application/octet-stream';
-  if (!/^multipart\/form-data/i.test(type)) {
-    const cc = req.headers['cache-control'];
-    return { bytes: raw, contentType: type, cacheControl: typeof cc === 'string' ? cc : null };
-  }
-  let form: FormData;
-  try {
-    form = await new Response(new Uint8Array(raw), { headers: { 'content-type': type } }).formData();
-  } catch {
-    throw fail(400, 'InvalidRequest', 'the form could not be read');
-  }
-  const file = [...form.values()].find((v): v is File => typeof v !== 'string');
-  if (!file) throw fail(400, 'InvalidRequest', 'the form holds no file');
-  const cc = form.get('cacheControl');
-  return {
-    bytes: Buffer.from(await file.arrayBuffer()),
-    contentType: file.type || 'application/octet-stream',
-    cacheControl: typeof cc === 'string' && cc ? `max-age=${cc}` : null,
-  };
-}
-
 async function upload(req: IncomingMessage, res: ServerResponse, ctx: Context, key: ObjectKey, caller: Caller) {
   await may(ctx, caller, 'write', key);
-  const body = await uploadBody(req);
+  const body = await receiveUpload(req, storageRoot(ctx.config), ctx.config.storage_upload_max_bytes);
   const upsert = req.method === 'PUT' || String(req.headers['x-upsert'] ?? '').toLowerCase() === 'true';
   const owner = typeof caller.claims.sub === 'string' ? caller.claims.sub : null;
-  const put = await putObject(ctx.pool, storageRoot(ctx.config), key, { ...body, owner, upsert });
+  const put = await putReceived(ctx.pool, storageRoot(ctx.config), key,
+    { contentType: body.contentType, cacheControl: body.cacheControl, owner, upsert }, body);
   if (!put.ok) throw fail(409, 'Duplicate', 'The resource already exists');
   sendJson(res, 200, { Id: put.id, Key: `${key.bucket}/${key.name}` });
 }
@@ -105,6 +70,20 @@ async function sign(req: IncomingMessage, res: ServerResponse, ctx: Context, key
   sendJson(res, 200, { signedURL: `/object/sign/${path}?token=${token}` });
 }
 
+// What a public bucket shows in place: the types its use needs (pictures for avatars, the
+// update files for releases). Anything else is served as a download, so a page uploaded
+// there never runs as the back end's own address.
+const shownInPlace: Record<string, RegExp> = {
+  avatars: /^image\/(png|jpeg|gif|webp|avif)$/i,
+  releases: /^(application\/(json|octet-stream|gzip|x-gzip|zip|x-tar|x-xz|x-bzip2|vnd\.debian\.binary-package|x-apple-diskimage|x-msdownload|pgp-signature)|text\/plain)(;.*)?$/i,
+};
+
+function typeHeaders(bucket: string, contentType: string): Record<string, string> {
+  const rule = shownInPlace[bucket];
+  if (!rule || rule.test(contentType)) return { 'Content-Type': contentType };
+  return { 'Content-Type': 'application/octet-stream', 'Content-Disposition': 'attachment' };
+}
+
 async function serve(req: IncomingMessage, res: ServerResponse, ctx: Context, key: ObjectKey) {
   const meta = await findObject(ctx.pool, key);
   const file = fileOf(storageRoot(ctx.config), key);
@@ -112,7 +91,8 @@ async function serve(req: IncomingMessage, res: ServerResponse, ctx: Context, ke
   if (!meta || !file || !info) throw fail(404, 'not_found', 'Object not found');
   const size = info.size;
   const headers: Record<string, string> = {
-    'Content-Type': meta.content_type, 'Accept-Ranges': 'bytes', ETag: meta.etag,
+    ...typeHeaders(key.bucket, meta.content_type), 'X-Content-Type-Options': 'nosniff',
+    'Accept-Ranges': 'bytes', ETag: meta.etag,
     'Last-Modified': meta.updated_at.toUTCString(), 'Cache-Control': meta.cache_control ?? 'no-cache',
   };
   const range = parseRange(req.headers.range, size);

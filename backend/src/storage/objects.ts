@@ -10,19 +10,28 @@ import { fileOf, type ObjectKey } from './keys.ts';
 
 export interface StoredObject { id: string; content_type: string; cache_control: string | null; size: number; etag: string; updated_at: Date }
 
-export interface Upload { bytes: Buffer; contentType: string; cacheControl: string | null; owner: string | null; upsert: boolean }
+export interface ObjectMeta { contentType: string; cacheControl: string | null; owner: string | null; upsert: boolean }
+export interface Upload extends ObjectMeta { bytes: Buffer }
+// A body already received into a file of the incoming folder.
+export interface Received { temp: string; size: number; etag: string }
 
 export type PutResult = { ok: true; id: string } | { ok: false; duplicate: true };
 
+export const incomingDir = (root: string) => join(root, '.incoming');
+
 export async function putObject(pool: pg.Pool, root: string, key: ObjectKey, up: Upload): Promise<PutResult> {
-  const file = fileOf(root, key);
-  if (!file) throw new Error('object path outside the storage folder');
-  const incoming = join(root, '.incoming');
-  await mkdir(incoming, { recursive: true });
-  const temp = join(incoming, randomUUID());
+  await mkdir(incomingDir(root), { recursive: true });
+  const temp = join(incomingDir(root), randomUUID());
   await writeFile(temp, up.bytes);
   const etag = `"${createHash('md5').update(up.bytes).digest('hex')}"`;
+  return putReceived(pool, root, key, up, { temp, size: up.bytes.length, etag });
+}
+
+export async function putReceived(pool: pg.Pool, root: string, key: ObjectKey, up: ObjectMeta, got: Received): Promise<PutResult> {
+  const { temp, size, etag } = got;
+  const file = fileOf(root, key);
   try {
+    if (!file) throw new Error('object path outside the storage folder');
     return await runAs(pool, 'service_role', {}, async (db) => {
       const conflict = up.upsert
         ? `on conflict (bucket_id, name) do update set owner = excluded.owner, content_type = excluded.content_type,
@@ -31,7 +40,7 @@ export async function putObject(pool: pg.Pool, root: string, key: ObjectKey, up:
       const r = await db.query<{ id: string }>(
         `insert into storage.objects (bucket_id, name, owner, content_type, cache_control, size, etag)
          values ($1, $2, $3, $4, $5, $6, $7) ${conflict} returning id`,
-        [key.bucket, key.name, up.owner, up.contentType, up.cacheControl, up.bytes.length, etag]);
+        [key.bucket, key.name, up.owner, up.contentType, up.cacheControl, size, etag]);
       if (r.rowCount === 0) return { ok: false, duplicate: true } as const;
       await mkdir(dirname(file), { recursive: true });
       await rename(temp, file);
