@@ -29,8 +29,6 @@ export interface Settings {
   notion_api_url: string;
   crm_url: string;
   crm_anon_key: string;
-  crm_email: string;
-  crm_password: string;
   // The CRM's sign-in page that the relay hands out (the page opens only an https one);
   // empty: the CRM address followed by "/sign-in".
   crm_sign_in_url: string;

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
-import { get as httpsGet } from 'node:https';
+import { request as httpsRequest } from 'node:https';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -50,7 +50,7 @@ before(() => (ready ??= (async () => {
   secureCrm = await startCrm(config, crmDatabase(config), 0, { cert, key: readFileSync(join(folder, 'key.pem')) });
   signInUrl = `https://127.0.0.1:${(secureCrm.server.address() as { port: number }).port}/sign-in`;
   b = await startBackend('vell_test_crm', { env: { VELL_CRM_URL: crmUrl, VELL_CRM_ANON_KEY: anon,
-    VELL_CRM_EMAIL: account.email, VELL_CRM_PASSWORD: account.password, VELL_CRM_SIGN_IN_URL: signInUrl } });
+    VELL_CRM_SIGN_IN_URL: signInUrl } });
   owner = await b.signIn('owner');
 })()));
 let done = false;
@@ -116,35 +116,70 @@ describe('the CRM stand-in as the program\'s CRM client calls it', () => {
 });
 
 describe('the relay through the back end', () => {
-  async function relay(body: unknown) {
-    const { data, error } = await owner.functions.invoke('tamo-relay', { body: body as Record<string, unknown> });
+  async function relay(who: SupabaseClient, body: unknown) {
+    const { data, error } = await who.functions.invoke('tamo-relay', { body: body as Record<string, unknown> });
     if (!error) return { data };
     return { error: (await (error as { context: Response }).context.json()).error as string };
   }
-
-  test('start, read a contact and a document, the PDF, stop', async () => {
-    const started = await relay({ action: 'start' });
-    assert.equal(started.data.authorize_url, signInUrl);
-    // The page opens it only when it is https; it answers with the CRM's sign-in page.
-    const page = await new Promise<{ status: number; body: string }>((resolve, reject) => {
-      httpsGet(started.data.authorize_url, { ca: cert }, (r) => {
-        let body = '';
-        r.on('data', (d) => { body += d; }).on('end', () => resolve({ status: r.statusCode ?? 0, body }));
-      }).on('error', reject);
+  // The CRM's sign-in page over https, as a browser reaches it.
+  const secure = (url: string, form?: Record<string, string>) => new Promise<{ status: number; body: string; location?: string }>((resolve, reject) => {
+    const body = form ? new URLSearchParams(form).toString() : undefined;
+    const req = httpsRequest(url, { method: form ? 'POST' : 'GET', ca: cert,
+      headers: form ? { 'Content-Type': 'application/x-www-form-urlencoded', 'Content-Length': String(Buffer.byteLength(body!)) } : {} }, (r) => {
+      let text = '';
+      r.on('data', (d) => { text += d; }).on('end', () => resolve({ status: r.statusCode ?? 0, body: text, location: r.headers.location }));
     });
-    assert.equal(page.status, 200);
-    assert.match(page.body, /signed in to Tamo/);
-    assert.equal((await owner.rpc('tamo_relay_status')).data, 'connected');
-    const contact = await relay({ action: 'read', object: 'contact', company, id: jane });
+    req.on('error', reject);
+    req.end(body);
+  });
+
+  test('the owner signs in on the CRM\'s page; the space\'s people read with that sign-in, no one else', async () => {
+    const [member, guest, outsider, newcomer] = [await b.signIn('member'), await b.signIn('guest'), await b.signIn('outsider'),
+      await b.signIn('newcomer@vell.test')];
+    const started = await relay(owner, { action: 'start' });
+    const page = new URL(started.data.authorize_url);
+    assert.equal(`${page.origin}${page.pathname}`, signInUrl);
+    assert.equal((await owner.rpc('tamo_relay_status')).data, 'pending');
+    assert.match((await relay(member, { action: 'read', object: 'contact', company, id: jane })).error!, /relay is off/);
+    // The page opens it only when it is https; it asks for the CRM password there, not in Vell.
+    const form = await secure(page.toString());
+    assert.equal(form.status, 200);
+    assert.match(form.body, /type="password"/);
+    const fields = { redirect_to: page.searchParams.get('redirect_to')!, state: page.searchParams.get('state')! };
+    assert.equal((await secure(signInUrl, { ...fields, email: account.email, password: 'wrong' })).status, 401);
+    const back = await secure(signInUrl, { ...fields, email: account.email, password: account.password });
+    assert.equal(back.status, 303);
+    const done = await fetch(back.location!);
+    assert.equal(done.status, 200);
+    assert.match(await done.text(), /can now reach Tamo/);
+    assert.equal((await fetch(back.location!)).status, 400); // the same sign-in, once only
+
+    for (const who of [owner, member]) assert.equal((await who.rpc('tamo_relay_status')).data, 'connected');
+    const contact = await relay(member, { action: 'read', object: 'contact', company, id: jane });
     assert.equal(contact.data.contact.name, 'Jane Doe');
-    const doc = await relay({ action: 'read', object: 'document', company, id: invoice });
+    const doc = await relay(owner, { action: 'read', object: 'document', company, id: invoice });
     assert.equal(doc.data.document.contact_name, 'Jane Doe');
     assert.equal(doc.data.has_attachment, true);
     assert.match(doc.data.pdf_url, /\/storage\/v1\/object\/sign\/attachments\//);
-    const pdf = await relay({ action: 'pdf', object: 'document', company, id: invoice });
+    const pdf = await relay(owner, { action: 'pdf', object: 'document', company, id: invoice });
     assert.match(Buffer.from(pdf.data.pdf, 'base64').toString(), /^%PDF/);
-    assert.ok((await relay({ action: 'read', object: 'contact', company: 'c1000000-0000-4000-8000-000000000002', id: notYours })).error);
-    await relay({ action: 'stop' });
-    assert.match((await relay({ action: 'read', object: 'contact', company, id: jane })).error!, /relay is off/);
+    // The owner's own CRM rights: another company stays closed.
+    assert.ok((await relay(owner, { action: 'read', object: 'contact', company: 'c1000000-0000-4000-8000-000000000002', id: notYours })).error);
+
+    // A guest of one group, another space's owner and a new account get nothing through it;
+    // turning it on is for owners, and an outsider's own start waits for their own sign-in.
+    for (const who of [guest, outsider, newcomer]) {
+      assert.match((await relay(who, { action: 'read', object: 'contact', company, id: jane })).error!, /relay is off/);
+    }
+    assert.match((await relay(newcomer, { action: 'start' })).error!, /only the owner/);
+    assert.match((await relay(guest, { action: 'start' })).error!, /only the owner/);
+    assert.ok((await relay(outsider, { action: 'start' })).data.authorize_url);
+    assert.match((await relay(outsider, { action: 'read', object: 'contact', company, id: jane })).error!, /relay is off/);
+    // A member cannot turn the space's relay off; the owner can.
+    await relay(member, { action: 'stop' });
+    assert.equal((await member.rpc('tamo_relay_status')).data, 'connected');
+    await relay(owner, { action: 'stop' });
+    assert.match((await relay(member, { action: 'read', object: 'contact', company, id: jane })).error!, /relay is off/);
+    assert.equal((await owner.rpc('tamo_relay_status')).data, 'off');
   });
 });

@@ -81,9 +81,22 @@ function profileOf(req: IncomingMessage, header: 'accept-profile' | 'content-pro
   return schema;
 }
 
-const signInPage = `<!doctype html><html lang="en"><meta charset="utf-8"><title>Tamo</title>
-<body style="font-family:sans-serif;max-width:32rem;margin:4rem auto"><h1>Tamo</h1>
-<p>You are signed in to Tamo. You can go back to Vell.</p></body></html>`;
+const page = (inner: string) => `<!doctype html><html lang="en"><meta charset="utf-8"><title>Tamo</title>
+<body style="font-family:sans-serif;max-width:32rem;margin:4rem auto"><h1>Tamo</h1>${inner}</body></html>`;
+const signInPage = page('<p>You are signed in to Tamo. You can go back to Vell.</p>');
+const escapeHtml = (t: string) => t.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+
+// The form a service that acts for a person (the back end's relay) sends them to: they sign in
+// here, and only a short-lived code goes back to that service, never the password.
+const signInForm = (redirectTo: string, state: string, error = '') => page(`${error ? `<p role="alert">${escapeHtml(error)}</p>` : ''}
+<form method="post" action="/sign-in"><input type="hidden" name="redirect_to" value="${escapeHtml(redirectTo)}">
+<input type="hidden" name="state" value="${escapeHtml(state)}">
+<p><label>E-mail <input name="email" type="email" autocomplete="username" required></label></p>
+<p><label>Password <input name="password" type="password" autocomplete="current-password" required></label></p>
+<p><button>Sign in and let Vell reach Tamo</button></p></form>`);
+
+const codeLife = 120;
+const refreshLife = 30 * 24 * 3600;
 
 export interface Tls { key: Buffer; cert: Buffer }
 
@@ -102,18 +115,65 @@ export async function startCrm(config: Config, database: string, port: number, t
     return v.claims;
   };
 
-  async function signIn(req: IncomingMessage, res: ServerResponse, url: URL) {
-    if (url.searchParams.get('grant_type') !== 'password') throw fail(400, 'unsupported_grant_type', 'password grant only');
-    const body = (await readJson(req)) as { email?: unknown; password?: unknown } | undefined;
-    const email = typeof body?.email === 'string' ? body.email.trim().toLowerCase() : '';
-    const password = typeof body?.password === 'string' ? body.password : '';
+  async function userOf(email: string, password: string): Promise<{ id: string; email: string } | null> {
     const user = await runAs(pool, 'service_role', {}, (db) =>
       db.query<{ id: string; password_hash: string }>('select id, password_hash from crm_auth.users where email = $1', [email]));
     const row = user.rows[0];
-    if (!row || !passwordMatches(password, row.password_hash)) throw fail(400, 'invalid_credentials', 'Invalid login credentials');
+    return row && passwordMatches(password, row.password_hash) ? { id: row.id, email } : null;
+  }
+
+  // Signed tokens of three kinds: access, a one-time sign-in code, and refresh.
+  const token = (user: { id: string; email: string }, kind: 'access' | 'code' | 'refresh') => {
     const now = Math.floor(Date.now() / 1000);
-    const access = signJwt({ sub: row.id, role: 'authenticated', aud: 'crm', email, iat: now, exp: now + tokenLife }, secret);
-    sendJson(res, 200, { access_token: access, token_type: 'bearer', expires_in: tokenLife, user: { id: row.id, email } });
+    const life = { access: tokenLife, code: codeLife, refresh: refreshLife }[kind];
+    return signJwt({ sub: user.id, email: user.email, role: kind === 'access' ? 'authenticated' : kind, aud: 'crm', iat: now, exp: now + life }, secret);
+  };
+  const session = (user: { id: string; email: string }) => ({ access_token: token(user, 'access'), token_type: 'bearer',
+    expires_in: tokenLife, refresh_token: token(user, 'refresh'), user });
+
+  async function signIn(req: IncomingMessage, res: ServerResponse, url: URL) {
+    const grant = url.searchParams.get('grant_type');
+    const body = ((await readJson(req)) ?? {}) as Record<string, unknown>;
+    if (grant === 'password') {
+      const email = typeof body.email === 'string' ? body.email.trim().toLowerCase() : '';
+      const user = await userOf(email, typeof body.password === 'string' ? body.password : '');
+      if (!user) throw fail(400, 'invalid_credentials', 'Invalid login credentials');
+      return sendJson(res, 200, session(user));
+    }
+    // A code from the sign-in form, or a refresh token, for a new session of the same person.
+    const kinds: Record<string, [string, string]> = { authorization_code: ['code', 'code'], refresh_token: ['refresh_token', 'refresh'] };
+    const [field, role] = kinds[grant ?? ''] ?? [];
+    if (!field) throw fail(400, 'unsupported_grant_type', 'password, authorization_code or refresh_token');
+    const v = typeof body[field] === 'string' ? verifyJwt(body[field] as string, secret) : null;
+    if (!v?.ok || v.claims.role !== role || typeof v.claims.sub !== 'string') throw fail(400, 'invalid_grant', 'Invalid or expired grant');
+    sendJson(res, 200, session({ id: v.claims.sub, email: String(v.claims.email ?? '') }));
+  }
+
+  // The sign-in page: the form, then back to the service that sent the person, with a code.
+  async function signInPageFlow(req: IncomingMessage, res: ServerResponse, url: URL) {
+    const html = (status: number, body: string) => { res.writeHead(status, { 'Content-Type': 'text/html; charset=utf-8' }); res.end(body); };
+    if (req.method === 'GET') {
+      const redirectTo = url.searchParams.get('redirect_to');
+      return html(200, redirectTo ? signInForm(redirectTo, url.searchParams.get('state') ?? '') : signInPage);
+    }
+    const chunks: Buffer[] = [];
+    for await (const c of req) { chunks.push(c as Buffer); if (chunks.length > 64) throw fail(413, 'PGRST413', 'too large'); }
+    const form = new URLSearchParams(Buffer.concat(chunks).toString('utf8'));
+    const redirectTo = form.get('redirect_to') ?? '';
+    const state = form.get('state') ?? '';
+    let back: URL;
+    try {
+      back = new URL(redirectTo);
+      if (back.protocol !== 'https:' && back.protocol !== 'http:') throw new Error('scheme');
+    } catch {
+      return html(400, page('<p role="alert">This sign-in was not asked for by a service Tamo knows.</p>'));
+    }
+    const user = await userOf((form.get('email') ?? '').trim().toLowerCase(), form.get('password') ?? '');
+    if (!user) return html(401, signInForm(redirectTo, state, 'Wrong e-mail or password.'));
+    back.searchParams.set('code', token(user, 'code'));
+    back.searchParams.set('state', state);
+    res.writeHead(303, { Location: back.toString() });
+    res.end();
   }
 
   async function rpc(req: IncomingMessage, res: ServerResponse, name: string) {
@@ -174,10 +234,7 @@ export async function startCrm(config: Config, database: string, port: number, t
     try {
       if (req.method === 'OPTIONS') { res.writeHead(204); return void res.end(); }
       if (p === '/health') return sendJson(res, 200, { ok: true });
-      if (req.method === 'GET' && p === '/sign-in') {
-        res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-        return void res.end(signInPage);
-      }
+      if ((req.method === 'GET' || req.method === 'POST') && p === '/sign-in') return await signInPageFlow(req, res, url);
       if (!(req.method === 'GET' && p.startsWith('/storage/v1/object/sign/')) && req.headers.apikey !== anon) {
         throw fail(401, 'PGRST301', 'Invalid API key');
       }

@@ -12,11 +12,12 @@ import { tamoRelay } from './tamo_relay.ts';
 
 type Handler = (call: Call, res: ServerResponse) => Promise<void>;
 
-const handlers: Record<string, { handler: Handler; open?: boolean }> = {
+// `open`: no key or sign-in needed (the public chat; a browser coming back from a sign-in page).
+const handlers: Record<string, { handler: Handler; open?: boolean; openPaths?: string[] }> = {
   'family-invite': { handler: familyInvite },
   'generate-suggested-actions': { handler: generateSuggestedActions },
   'notion-page': { handler: notionPage },
-  'tamo-relay': { handler: tamoRelay },
+  'tamo-relay': { handler: tamoRelay, openPaths: ['callback'] },
   'public-chat': { handler: publicChat, open: true },
 };
 
@@ -26,8 +27,9 @@ const functions: Module = {
     const [name, ...rest] = url.pathname.slice('/functions/v1/'.length).split('/');
     const entry = Object.hasOwn(handlers, name) ? handlers[name] : undefined;
     if (!entry) throw refuse(404, `no function named ${name}`);
-    if (!entry.open && req.method !== 'POST') throw refuse(405, 'functions are called with POST');
-    const caller: Caller = entry.open ? { role: 'anon', claims: {}, token: '' } : callerOf(ctx, req, url);
+    const open = entry.open || (entry.openPaths ?? []).includes(rest.join('/'));
+    if (!open && req.method !== 'POST') throw refuse(405, 'functions are called with POST');
+    const caller: Caller = open ? { role: 'anon', claims: {}, token: '' } : callerOf(ctx, req, url);
     await entry.handler({ req, url, ctx, caller, rest: rest.join('/') }, res);
   },
 };

@@ -1,5 +1,6 @@
-// The relay's own way into the CRM: a password sign-in with the back end's CRM account, then
-// procedure calls and table reads in the PostgREST manner, each limited to 8 seconds.
+// The relay's way into the CRM, as the person whose sign-in a space's relay holds: the CRM's
+// sign-in code exchanged for a session, refreshed when it runs out, then procedure calls and
+// table reads in the PostgREST manner, each limited to 8 seconds.
 import type { Config } from '../config.ts';
 
 type Json = any; // eslint-disable-line @typescript-eslint/no-explicit-any
@@ -11,6 +12,9 @@ export interface TamoClient {
   download(url: string): Promise<Buffer>;
 }
 
+// A CRM session: what the relay keeps, sealed, for a space.
+export interface TamoSession { access_token: string; refresh_token: string; expires_at: number }
+
 const limit = () => AbortSignal.timeout(8000);
 
 async function json(r: Response, what: string): Promise<Json> {
@@ -19,18 +23,35 @@ async function json(r: Response, what: string): Promise<Json> {
   return JSON.parse(text);
 }
 
-export async function tamoSignIn(config: Config): Promise<TamoClient> {
+function crmOf(config: Config): { base: string; apikey: string } {
   const base = config.crm_url.replace(/\/+$/, '');
-  const apikey = config.crm_anon_key;
-  if (!base || !apikey || !config.crm_email || !config.crm_password) throw new Error('the relay has no CRM account');
-  const auth = await fetch(`${base}/auth/v1/token?grant_type=password`, {
-    method: 'POST', headers: { apikey, 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email: config.crm_email, password: config.crm_password }), signal: limit(),
+  if (!base || !config.crm_anon_key) throw new Error('the relay has no CRM account settings (crm_url, crm_anon_key)');
+  return { base, apikey: config.crm_anon_key };
+}
+
+async function grant(config: Config, type: 'authorization_code' | 'refresh_token', body: Record<string, string>): Promise<TamoSession> {
+  const { base, apikey } = crmOf(config);
+  const r = await fetch(`${base}/auth/v1/token?grant_type=${type}`, {
+    method: 'POST', headers: { apikey, 'Content-Type': 'application/json' }, body: JSON.stringify(body), signal: limit(),
   });
-  if (!auth.ok) throw new Error(`tamo auth ${auth.status}`);
-  const token = (await auth.json() as { access_token?: unknown }).access_token;
-  if (typeof token !== 'string') throw new Error('no access token');
-  const headers = { apikey, Authorization: `Bearer ${token}` };
+  if (!r.ok) throw new Error(`tamo sign-in ${r.status}`);
+  const a = await r.json() as { access_token?: unknown; refresh_token?: unknown; expires_in?: unknown };
+  if (typeof a.access_token !== 'string' || typeof a.refresh_token !== 'string') throw new Error('tamo sign-in gave no session');
+  const life = typeof a.expires_in === 'number' ? a.expires_in : 3600;
+  return { access_token: a.access_token, refresh_token: a.refresh_token, expires_at: Math.floor(Date.now() / 1000) + life };
+}
+
+export const tamoSessionFromCode = (config: Config, code: string) => grant(config, 'authorization_code', { code });
+
+// A session close to its end is refreshed first; the caller keeps what comes back.
+export async function freshSession(config: Config, s: TamoSession): Promise<TamoSession> {
+  if (s.expires_at - 60 > Date.now() / 1000) return s;
+  return grant(config, 'refresh_token', { refresh_token: s.refresh_token });
+}
+
+export function tamoClient(config: Config, session: TamoSession): TamoClient {
+  const { base, apikey } = crmOf(config);
+  const headers = { apikey, Authorization: `Bearer ${session.access_token}` };
   return {
     rpc: async (fn, schema, params) => json(await fetch(`${base}/rest/v1/rpc/${fn}`, {
       method: 'POST', body: JSON.stringify(params), signal: limit(),

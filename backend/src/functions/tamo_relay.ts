@@ -1,28 +1,69 @@
-// "tamo-relay": the CRM reached through the back end instead of keys on the device. "start"
-// switches the caller's relay on, "stop" off; "read" answers a contact card or a document as
-// the desktop commands answer them, "pdf" a document's PDF as base64.
+// "tamo-relay": the CRM reached through the back end instead of keys on the device. A space's
+// relay reads with the sign-in its owner made on the CRM's own page (the owner's rights, never
+// an account of the back end's), and only for the space's whole-space people. "start" sends
+// the owner to that page (which comes back to "tamo-relay/callback"), "stop" ends the relays
+// of the caller's spaces; "read" answers a contact card or a document as the desktop commands
+// answer them, "pdf" a document's PDF as base64.
+import { createHash, randomBytes } from 'node:crypto';
 import type { ServerResponse } from 'node:http';
 import { runAs } from '../db.ts';
-import { sendJson } from '../http.ts';
+import { send, sendJson } from '../http.ts';
 import { objectBody, refuse, signedIn, uuidRule, type Call } from './answer.ts';
-import { tamoSignIn, type TamoClient } from './tamo_client.ts';
+import { seal, unseal } from './seal.ts';
+import { freshSession, tamoClient, tamoSessionFromCode, type TamoClient, type TamoSession } from './tamo_client.ts';
 
 type Json = any; // eslint-disable-line @typescript-eslint/no-explicit-any
 const first = (v: Json) => (Array.isArray(v) ? (v[0] ?? null) : v);
+const sealPurpose = 'tamo-relay';
+const digest = (t: string) => createHash('sha256').update(t, 'utf8').digest('hex');
 
-// The relay's state per person, kept where no user can write it.
-async function setRelay(call: Call, account: string, on: boolean): Promise<void> {
-  await runAs(call.ctx.pool, 'service_role', {}, (db) => db.query('select app.set_relay($1, $2)', [account, on]));
+const asService = <T>(call: Call, sql: string, values: unknown[]) =>
+  runAs(call.ctx.pool, 'service_role', {}, async (db) => (await db.query(sql, values)).rows as T[]);
+
+// Where the person signs in to the CRM (its own page; Vell never sees the password), with the
+// way back to this function and the state that ties the answer to this start.
+function signInPage(call: Call, state: string): string {
+  const { config } = call.ctx;
+  const page = new URL(config.crm_sign_in_url || `${config.crm_url.replace(/\/+$/, '')}/sign-in`);
+  page.searchParams.set('redirect_to', `${config.public_url.replace(/\/+$/, '')}/functions/v1/tamo-relay/callback`);
+  page.searchParams.set('state', state);
+  return page.toString();
 }
 
-async function relayStatus(call: Call, account: string): Promise<string> {
-  return runAs(call.ctx.pool, 'service_role', {}, async (db) =>
-    (await db.query<{ s: string }>('select app.relay_status_of($1) as s', [account])).rows[0].s);
+// The CRM for the caller: the first connected relay of a space they are a whole-space person
+// of, its session refreshed (and kept) when it ran out.
+async function crmFor(call: Call, account: string): Promise<TamoClient> {
+  const relays = await asService<{ family_id: string; sealed_session: string }>(call,
+    'select family_id, sealed_session from app.relays_for($1)', [account]);
+  const relay = relays[0];
+  const held = relay && unseal<TamoSession>(call.ctx.config.secrets.jwt_secret, sealPurpose, relay.sealed_session);
+  if (!relay || !held) throw refuse(409, 'the relay is off');
+  const session = await freshSession(call.ctx.config, held).catch(() => { throw refuse(503, 'the relay cannot sign in to Tamo: sign in again'); });
+  if (session !== held) {
+    await asService(call, 'select app.relay_reseal($1, $2)', [relay.family_id, seal(call.ctx.config.secrets.jwt_secret, sealPurpose, session)]);
+  }
+  return tamoClient(call.ctx.config, session);
 }
 
-// Where the person signs in to the CRM (its own page; Vell never sees the password).
-const signInPage = (config: Call['ctx']['config']) =>
-  config.crm_sign_in_url || `${config.crm_url.replace(/\/+$/, '')}/sign-in`;
+// The browser comes back here from the CRM's sign-in page: the code becomes the spaces' session.
+async function callback(call: Call, res: ServerResponse) {
+  const html = (status: number, text: string) => send(res, status,
+    `<!doctype html><html lang="en"><meta charset="utf-8"><title>Vell</title><body style="font-family:sans-serif;max-width:32rem;margin:4rem auto"><p>${text}</p></body></html>`,
+    { 'Content-Type': 'text/html; charset=utf-8', 'X-Content-Type-Options': 'nosniff', 'Cache-Control': 'no-store' });
+  const code = call.url.searchParams.get('code') ?? '';
+  const state = call.url.searchParams.get('state') ?? '';
+  if (!code || !state) return html(400, 'This address is for coming back from Tamo\'s sign-in page.');
+  let session: TamoSession;
+  try {
+    session = await tamoSessionFromCode(call.ctx.config, code);
+  } catch {
+    return html(502, 'Tamo did not confirm the sign-in. Try again from Vell\'s settings.');
+  }
+  const [{ n }] = await asService<{ n: number }>(call, 'select app.relay_connect($1, $2) as n',
+    [digest(state), seal(call.ctx.config.secrets.jwt_secret, sealPurpose, session)]);
+  if (!n) return html(400, 'This sign-in has expired or was already used. Try again from Vell\'s settings.');
+  return html(200, 'Vell can now reach Tamo for your space. You can go back to Vell.');
+}
 
 function pdfOf(rows: Json): Json {
   if (!Array.isArray(rows) || rows.length === 0) return null;
@@ -64,25 +105,28 @@ export async function readDocument(crm: TamoClient, id: string) {
 }
 
 export async function tamoRelay(call: Call, res: ServerResponse) {
+  if (call.rest === 'callback' && call.req.method === 'GET') return callback(call, res);
+  if (call.rest !== '') throw refuse(404, 'no such function path');
   const account = signedIn(call.caller);
   const body = await objectBody(call.req);
   const action = body.action;
   if (action === 'start') {
-    await tamoSignIn(call.ctx.config).catch((err) => { throw refuse(503, (err as Error).message); });
-    await setRelay(call, account, true);
-    return sendJson(res, 200, { authorize_url: signInPage(call.ctx.config) });
+    if (!call.ctx.config.crm_url || !call.ctx.config.crm_anon_key) throw refuse(503, 'the relay has no CRM account settings (crm_url, crm_anon_key)');
+    const state = randomBytes(24).toString('base64url');
+    const [{ n }] = await asService<{ n: number }>(call, 'select app.relay_start($1, $2) as n', [account, digest(state)]);
+    if (!n) throw refuse(403, 'only the owner of a space turns its relay on');
+    return sendJson(res, 200, { authorize_url: signInPage(call, state) });
   }
   if (action === 'stop') {
-    await setRelay(call, account, false);
+    await asService(call, 'select app.relay_stop($1)', [account]);
     return sendJson(res, 200, { status: 'off' });
   }
   if (action !== 'read' && action !== 'pdf') throw refuse(400, 'action must be start, stop, read or pdf');
-  if ((await relayStatus(call, account)) !== 'connected') throw refuse(409, 'the relay is off');
   const { object, company, id } = body;
   if (typeof company !== 'string' || !uuidRule.test(company) || typeof id !== 'string' || !uuidRule.test(id)) {
     throw refuse(400, 'company and id must be UUIDs');
   }
-  const crm = await tamoSignIn(call.ctx.config).catch((err) => { throw refuse(503, (err as Error).message); });
+  const crm = await crmFor(call, account);
   try {
     if (action === 'read' && object === 'contact') {
       return sendJson(res, 200, first(await crm.rpc('card_of', 'crm', { p_company_id: company, p_contact_id: id })));
