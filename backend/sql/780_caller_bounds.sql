@@ -17,14 +17,22 @@ create trigger message_size before insert or update of body, transcript, card on
   for each row execute function app.message_size();
 
 -- The preview answers as sending would, but never from a message the caller cannot read: a
--- reply to such a message previews as a message that answers nothing.
-create or replace function public.preview_answering_agents(p_conversation_id uuid, p_text text, p_reply_to uuid default null)
-returns table (agent_id uuid, rule text)
-language plpgsql stable security definer set search_path = public, pg_temp as $$
+-- reply to such a message previews as a message that answers nothing. Where reply modes are
+-- offered, an agent silent for the caller is left out, as sending leaves it out.
+do $$
+declare silent text := case when to_regprocedure('app.reply_mode_of(uuid, uuid)') is null then ''
+  else 'where app.reply_mode_of(a.agent_id, auth.uid()) is distinct from ''silent''' end;
 begin
-  if not app.can_see_thread(p_conversation_id) then return; end if;
-  return query select * from app.answering_agents(p_conversation_id, p_text,
-    case when p_reply_to is not null and app.can_read_message(p_reply_to) then p_reply_to end);
+  execute format($f$
+    create or replace function public.preview_answering_agents(p_conversation_id uuid, p_text text, p_reply_to uuid default null)
+    returns table (agent_id uuid, rule text)
+    language plpgsql stable security definer set search_path = public, pg_temp as $b$
+    begin
+      if not app.can_see_thread(p_conversation_id) then return; end if;
+      return query select a.agent_id, a.rule from app.answering_agents(p_conversation_id, p_text,
+        case when p_reply_to is not null and app.can_read_message(p_reply_to) then p_reply_to end) a %s;
+    end $b$;
+  $f$, silent);
 end $$;
 
 -- The spaces whose readable messages show a Notion page, newest showing first, with the
