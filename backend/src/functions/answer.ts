@@ -25,6 +25,7 @@ export const uuidRule = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-
 export function fromDatabase(err: unknown): HttpError {
   const e = err as { code?: string; message?: string };
   if (typeof e?.code !== 'string') throw err;
+  if (e.code === '57014') return refuse(503, 'the request took too long and was stopped: try again');
   const status = e.code === '42501' ? 403 : e.code === '42883' || e.code === '42P01' ? 404 : 400;
   return refuse(status, e.message ?? 'refused');
 }
