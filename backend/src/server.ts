@@ -80,8 +80,9 @@ export async function startGateway(config: Config): Promise<Gateway> {
     async close() {
       const closed = new Promise<void>((resolve) => server.close(() => resolve()));
       server.closeAllConnections();
-      await closed;
+      // The services end their own sockets (realtime's upgraded ones), which the close waits for.
       for (const m of modules) await m.stop?.();
+      await closed;
       await pool.end();
     },
   };

@@ -57,6 +57,7 @@ export interface Backend {
   anon: string;
   service: string;
   stop(): Promise<void>;
+  restart(downMs?: number): Promise<void>;
   client(): SupabaseClient;
   admin(): SupabaseClient;
   outbox(to: string): Promise<{ code?: string; channel: string }[]>;
@@ -82,18 +83,27 @@ export async function startBackend(database: string, options: StartOptions = {})
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
   const outboxFile = join(mkdtempSync(join(tmpdir(), 'vell-outbox-')), 'outbox.jsonl');
-  const child: ChildProcess = spawn(join(backendRoot, 'node_modules/.bin/tsx'), [join(backendRoot, 'src/main.ts')], {
-    env: { ...process.env, VELL_DB_NAME: database, VELL_GATEWAY_PORT: String(port), VELL_PUBLIC_URL: url,
-      VELL_AUTH_RESEND_INTERVAL_SECONDS: '0', VELL_OUTBOX_FILE: outboxFile, ...options.env },
-    stdio: ['ignore', 'ignore', 'inherit'],
-  });
-  for (let i = 0; ; i++) {
-    try {
-      if ((await fetch(`${url}/health`)).ok) break;
-    } catch { /* not yet */ }
-    if (i > 150 || child.exitCode !== null) throw new Error(`the gateway for ${database} did not start`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
+  // The gateway as a process of its own, so a test can take it down and bring it back.
+  const startGateway = async (): Promise<ChildProcess> => {
+    const child = spawn(join(backendRoot, 'node_modules/.bin/tsx'), [join(backendRoot, 'src/main.ts')], {
+      env: { ...process.env, VELL_DB_NAME: database, VELL_GATEWAY_PORT: String(port), VELL_PUBLIC_URL: url,
+        VELL_AUTH_RESEND_INTERVAL_SECONDS: '0', VELL_OUTBOX_FILE: outboxFile, ...options.env },
+      stdio: ['ignore', 'ignore', 'inherit'],
+    });
+    for (let i = 0; ; i++) {
+      try {
+        if ((await fetch(`${url}/health`)).ok) break;
+      } catch { /* not yet */ }
+      if (i > 150 || child.exitCode !== null) throw new Error(`the gateway for ${database} did not start`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    return child;
+  };
+  const stopGateway = async (child: ChildProcess) => {
+    child.kill('SIGTERM');
+    await new Promise((r) => (child.exitCode !== null ? r(null) : child.once('exit', r)));
+  };
+  let child = await startGateway();
   const keys = projectKeys(config.secrets.jwt_secret);
   const make = (key: string) => createClient(url, key, {
     auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
@@ -102,9 +112,11 @@ export async function startBackend(database: string, options: StartOptions = {})
   });
   const backend: Backend = {
     url, anon: keys.anon, service: keys.service,
-    async stop() {
-      child.kill('SIGTERM');
-      await new Promise((r) => (child.exitCode !== null ? r(null) : child.once('exit', r)));
+    async stop() { await stopGateway(child); },
+    async restart(downMs = 0) {
+      await stopGateway(child);
+      await new Promise((r) => setTimeout(r, downMs));
+      child = await startGateway();
     },
     client: () => make(keys.anon),
     admin: () => make(keys.service),

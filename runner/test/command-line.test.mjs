@@ -44,7 +44,8 @@ test('key stores the trimmed key in the written form of the desktop program', ()
   );
   assert.equal(fs.statSync(settingsFile()).mode & 0o777, 0o600);
   assert.equal(fs.statSync(path.dirname(settingsFile())).mode & 0o777, 0o700);
-  assert.deepEqual(fs.readdirSync(path.dirname(settingsFile())), ['runner.json']);
+  // No temporary file is left; the lock file stays, so every writer locks the same file.
+  assert.deepEqual(fs.readdirSync(path.dirname(settingsFile())).sort(), ['runner.json', 'runner.json.lock']);
 });
 
 test('key with a blank value removes the key', () => {
@@ -53,12 +54,24 @@ test('key with a blank value removes the key', () => {
   assert.equal(fs.readFileSync(settingsFile(), 'utf8'), '{\n  "providers": {\n    "notion": "n"\n  }\n}');
 });
 
-test('key over an unreadable document keeps only the new key', () => {
-  for (const text of ['[]', '{"a": 1} trailing', '\ufeff{}', '{"providers": [1]}']) {
+test('key over a document it cannot read writes nothing over it', () => {
+  for (const text of ['[]', '{"a": 1} trailing', '\ufeff{}', '{"refresh_token": "t",']) {
     writeSettings(text);
-    assert.equal(runner('key', 'notion', 'k').status, 0, text);
-    assert.equal(fs.readFileSync(settingsFile(), 'utf8'), '{\n  "providers": {\n    "notion": "k"\n  }\n}', text);
+    const result = runner('key', 'notion', 'k');
+    assert.equal(result.status, 1, text);
+    assert.match(result.stderr, /runner\.json cannot be read \(.*\); nothing was written to it/, text);
+    assert.equal(fs.readFileSync(settingsFile(), 'utf8'), text, text);
   }
+});
+
+test('key waits for the lock another writer holds', () => {
+  writeSettings('{}');
+  const order = path.join(home, 'order');
+  const result = spawnSync('bash', ['-c', 'flock -x "$1" -c "sleep 0.5; echo holder >> $3" & sleep 0.1; node "$2" key openai k && echo key >> "$3"; wait',
+    '_', `${settingsFile()}.lock`, script, order], { env: { ...process.env, HOME: home }, encoding: 'utf8' });
+  assert.equal(result.status, 0, result.stderr);
+  assert.equal(fs.readFileSync(order, 'utf8'), 'holder\nkey\n');
+  assert.equal(fs.readFileSync(settingsFile(), 'utf8'), '{\n  "providers": {\n    "openai": "k"\n  }\n}');
 });
 
 test('register without a pairing fails with one line', () => {
