@@ -133,7 +133,8 @@ test('a failed job carries its text; a job whose lease ran out is taken again, a
 
 test('a runtime bound to another space\'s runner, or a runner whose person left, takes nothing', async () => {
   const elsewhereRunner = (await outsider.rpc('register_runner', { p_name: 'x', p_family_id: ids.elsewhere })).data as string;
-  await owner.from('runtimes').update({ runner_id: elsewhereRunner }).eq('id', laptopRuntime);
+  // Only the service key can still make such a binding; the runner must not follow it.
+  await admin.from('runtimes').update({ runner_id: elsewhereRunner }).eq('id', laptopRuntime);
   const m = await ask('Who runs this?');
   assert.deepEqual((await claim(outsider, elsewhereRunner)).data, []);
   assert.equal((await jobOf(m)).status, 'pending');
