@@ -31,6 +31,8 @@ export interface ThreadViewProps extends ScreenBase {
   showMovedFrom: boolean;
   /** Whether the thread is one of the user's favourites (pinned). */
   favouriteThread: boolean;
+  /** The thread view tells which agents are typing, for the sidebar's faces. */
+  onTyping(agentIds: Id[]): void;
 }
 
 export interface ThreadDialogProps extends ScreenBase {

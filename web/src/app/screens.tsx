@@ -16,6 +16,7 @@ import type {
 } from './screenProps';
 import { lazy } from 'react';
 import type { SpaceState } from '../space/types';
+import type { TagScreen } from './navigation';
 import { QuietButton } from '../kit/buttons';
 import { ForwardDialog as ThreadForwardDialog } from '../thread/ForwardDialog';
 
@@ -58,6 +59,14 @@ export const SpaceDialog = (props: SpaceDialogProps) => (props.first ? null : <D
 export const OnboardingDialog = (_: OnboardingProps) => null;
 export const NamePrompt = lazy(() => import('../thread/NamePrompt').then((m) => ({ default: m.NamePrompt })));
 export const Studio = (props: ScreenBase & { threadId: string; onClose(): void }) => <DialogPlaceholder name="Studio" onClose={props.onClose} texts={props.texts} />;
+
+/**
+ * What a deep link shows when it is a tag link of the shown space: its tags, or the tags manager
+ * when it names none of them; undefined when the link is not a tag link.
+ */
+export async function tagScreenForLink(_link: string, _space: SpaceState): Promise<TagScreen | undefined> {
+  return undefined;
+}
 
 /** Whether the onboarding questionnaire is due for the signed-in user (its feature decides). */
 export function useOnboardingDue(_space: SpaceState): { due: boolean; known: boolean } {

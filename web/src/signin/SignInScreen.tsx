@@ -13,7 +13,7 @@ export function SignInScreen({ texts, client }: { texts: Texts; client: BackendC
     </div>
   );
   return (
-    <main className="flex min-h-dvh items-center justify-center bg-bg p-4">
+    <main className="flex min-h-full flex-1 items-center justify-center bg-bg p-4">
       <div className="w-full max-w-[24rem] rounded-2xl border border-line bg-paper p-6 shadow-sm">
         <SignInForm
           texts={texts}

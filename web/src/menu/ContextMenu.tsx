@@ -1,0 +1,136 @@
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { createPortal } from 'react-dom';
+import { Check } from 'lucide-react';
+import { cn } from '../kit/cn';
+import { isNarrow, menuPosition, SHEET_CLOSE_SWIPE, type Point } from './placement';
+
+export interface MenuItem {
+  label: string;
+  action: () => void;
+  checked?: boolean;
+  badge?: number;
+  danger?: boolean;
+  separated?: boolean;
+}
+
+export interface ContextMenuProps {
+  point: Point;
+  items: MenuItem[];
+  close: () => void;
+  title?: string;
+}
+
+/** The pop-up menu: a floating box at the point, or a bottom sheet on narrow windows. */
+export function ContextMenu({ point, items, close, title }: ContextMenuProps) {
+  const box = useRef<HTMLDivElement>(null);
+  const opener = useRef<Element | null>(null);
+  const [swipe, setSwipe] = useState<{ start: number; offset: number } | null>(null);
+  const sheet = !!title && isNarrow();
+  const radio = items.some((item) => item.checked !== undefined);
+
+  useLayoutEffect(() => {
+    opener.current = document.activeElement;
+    box.current?.querySelector<HTMLElement>('[role^="menuitem"]')?.focus();
+    return () => {
+      // Focus goes back where it was, when it is still on the page.
+      const back = opener.current as HTMLElement | null;
+      if (back?.isConnected) back.focus?.();
+    };
+  }, []);
+
+  useEffect(() => {
+    const outside = (event: MouseEvent) => {
+      if (box.current && !box.current.contains(event.target as Node)) close();
+    };
+    const escape = (event: globalThis.KeyboardEvent) => {
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        close();
+      }
+    };
+    document.addEventListener('mousedown', outside);
+    window.addEventListener('keydown', escape);
+    return () => {
+      document.removeEventListener('mousedown', outside);
+      window.removeEventListener('keydown', escape);
+    };
+  }, [close]);
+
+  const choose = (item: MenuItem) => {
+    close();
+    item.action();
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    const entries = [...(box.current?.querySelectorAll<HTMLElement>('[role^="menuitem"]') ?? [])];
+    const at = entries.indexOf(document.activeElement as HTMLElement);
+    const moves: Record<string, number> = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: entries.length - 1 };
+    if (event.key in moves && entries.length) {
+      event.preventDefault();
+      entries[(moves[event.key] + entries.length) % entries.length].focus();
+    } else if (event.key === 'Tab') {
+      event.preventDefault();
+      close();
+    }
+  };
+
+  const list = (
+    <div role="menu" aria-label={title} aria-orientation="vertical" onKeyDown={onKeyDown} className="flex flex-col py-1">
+      {items.map((item, i) => (
+        <button
+          key={`${i}:${item.label}`}
+          type="button"
+          role={radio && item.checked !== undefined ? 'menuitemradio' : 'menuitem'}
+          aria-checked={radio && item.checked !== undefined ? item.checked : undefined}
+          tabIndex={-1}
+          onClick={() => choose(item)}
+          className={cn(
+            'flex w-full items-center gap-2 px-3 text-left text-sm outline-none hover:bg-track focus-visible:bg-track focus:bg-track',
+            sheet ? 'min-h-11' : 'min-h-9',
+            item.danger ? 'text-danger' : 'text-ink',
+            item.separated && 'mt-1 border-t border-line pt-1',
+          )}
+        >
+          {radio ? <span className="flex w-4 shrink-0 justify-center">{item.checked ? <Check aria-hidden className="size-4 text-brand" /> : null}</span> : null}
+          <span className="min-w-0 flex-1 truncate">{item.label}</span>
+          {item.badge ? <span className="rounded-full bg-brand-solid px-1.5 text-[11px] font-semibold leading-[18px] text-brand-on">{item.badge > 99 ? '99+' : item.badge}</span> : null}
+        </button>
+      ))}
+    </div>
+  );
+
+  if (sheet) {
+    const onPointerDown = (event: PointerEvent) => setSwipe({ start: event.clientY, offset: 0 });
+    const onPointerMove = (event: PointerEvent) => swipe && setSwipe({ ...swipe, offset: Math.max(0, event.clientY - swipe.start) });
+    const onPointerUp = () => {
+      if (swipe && swipe.offset > SHEET_CLOSE_SWIPE) close();
+      setSwipe(null);
+    };
+    return createPortal(
+      <div className="fixed inset-0 z-50 bg-black/40">
+        <div
+          ref={box}
+          className="absolute inset-x-0 bottom-0 rounded-t-2xl border-t border-line bg-paper pb-[max(0.5rem,env(safe-area-inset-bottom))] shadow-2xl"
+          style={{ transform: swipe?.offset ? `translateY(${swipe.offset}px)` : undefined }}
+          onPointerDown={onPointerDown}
+          onPointerMove={onPointerMove}
+          onPointerUp={onPointerUp}
+          onPointerCancel={() => setSwipe(null)}
+        >
+          <div aria-hidden className="mx-auto mb-1 mt-2 h-1 w-10 rounded-full bg-line" />
+          <p className="px-4 pb-1 pt-1 text-xs font-semibold uppercase tracking-wide text-ink-faint">{title}</p>
+          {list}
+        </div>
+      </div>,
+      document.body,
+    );
+  }
+
+  const at = menuPosition(point, items.length, { width: window.innerWidth, height: window.innerHeight });
+  return createPortal(
+    <div ref={box} className="fixed z-50 min-w-[200px] max-w-[20rem] rounded-lg border border-line bg-paper shadow-xl" style={{ left: at.x, top: at.y }}>
+      {list}
+    </div>,
+    document.body,
+  );
+}

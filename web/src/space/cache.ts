@@ -1,0 +1,73 @@
+// The offline cache: the web view database "vell-cache", one store "kv" of {value, at} records.
+// It never fails loudly: a database that cannot be opened, or a read or write that fails, reads
+// as nothing and changes nothing.
+
+export const CACHE_DATABASE = 'vell-cache';
+const STORE = 'kv';
+
+export interface CacheEntry<T> {
+  value: T;
+  /** ISO time of writing. */
+  at: string;
+}
+
+let opening: Promise<IDBDatabase | null> | null = null;
+
+function open(): Promise<IDBDatabase | null> {
+  opening ??= new Promise((resolve) => {
+    try {
+      if (typeof indexedDB === 'undefined') return resolve(null);
+      const request = indexedDB.open(CACHE_DATABASE, 1);
+      request.onupgradeneeded = () => {
+        if (!request.result.objectStoreNames.contains(STORE)) request.result.createObjectStore(STORE);
+      };
+      request.onsuccess = () => {
+        const db = request.result;
+        // Another window deleting or upgrading the database: let go, open again next time.
+        db.onversionchange = () => {
+          db.close();
+          opening = null;
+        };
+        resolve(db);
+      };
+      request.onerror = () => resolve(null);
+      request.onblocked = () => resolve(null);
+    } catch {
+      resolve(null);
+    }
+  });
+  return opening;
+}
+
+async function run<T>(mode: IDBTransactionMode, work: (store: IDBObjectStore) => IDBRequest, fallback: T): Promise<T> {
+  const db = await open();
+  if (!db) return fallback;
+  return new Promise<T>((resolve) => {
+    try {
+      const tx = db.transaction(STORE, mode);
+      const request = work(tx.objectStore(STORE));
+      tx.oncomplete = () => resolve(mode === 'readonly' ? (request.result as T) ?? fallback : fallback);
+      tx.onerror = () => resolve(fallback);
+      tx.onabort = () => resolve(fallback);
+    } catch {
+      resolve(fallback);
+    }
+  });
+}
+
+export async function cacheRead<T>(key: string): Promise<CacheEntry<T> | null> {
+  const entry = await run<unknown>('readonly', (store) => store.get(key), null);
+  if (entry === null || typeof entry !== 'object' || !('at' in entry) || !('value' in entry)) return null;
+  return entry as CacheEntry<T>;
+}
+
+export async function cacheWrite<T>(key: string, value: T, at: Date = new Date()): Promise<void> {
+  await run<void>('readwrite', (store) => store.put({ value, at: at.toISOString() } satisfies CacheEntry<T>, key), undefined);
+}
+
+export async function cacheClear(): Promise<void> {
+  await run<void>('readwrite', (store) => store.clear(), undefined);
+}
+
+export const familyKey = (userId: string) => `family:${userId}`;
+export const threadKey = (threadId: string) => `thread:${threadId}`;
