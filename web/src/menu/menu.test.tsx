@@ -1,0 +1,73 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useState } from 'react';
+import { ContextMenu, type MenuItem } from './ContextMenu';
+import { menuPosition } from './placement';
+
+afterEach(cleanup);
+
+function Opener({ items, title }: { items: MenuItem[]; title?: string }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <>
+      <button type="button" onClick={() => setOpen(true)}>
+        open
+      </button>
+      {open ? <ContextMenu point={{ x: 10, y: 10 }} items={items} title={title} close={() => setOpen(false)} /> : null}
+    </>
+  );
+}
+
+describe('ContextMenu', () => {
+  it('moves with the arrows, runs an item on Enter, and gives the focus back', () => {
+    const chosen = vi.fn();
+    render(<Opener items={[{ label: 'One', action: () => chosen('one') }, { label: 'Two', action: () => chosen('two') }]} />);
+    const opener = screen.getByRole('button', { name: 'open' });
+    opener.focus();
+    fireEvent.click(opener);
+    const items = screen.getAllByRole('menuitem');
+    expect(document.activeElement).toBe(items[0]);
+    fireEvent.keyDown(items[0], { key: 'ArrowDown' });
+    expect(document.activeElement).toBe(items[1]);
+    fireEvent.keyDown(items[1], { key: 'ArrowDown' });
+    expect(document.activeElement).toBe(items[0]);
+    fireEvent.keyDown(items[0], { key: 'ArrowUp' });
+    fireEvent.click(document.activeElement!);
+    expect(chosen).toHaveBeenCalledWith('two');
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+
+  it('closes on Escape and on a press outside, without running anything', () => {
+    const chosen = vi.fn();
+    render(<Opener items={[{ label: 'One', action: chosen }]} />);
+    fireEvent.click(screen.getByRole('button', { name: 'open' }));
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('menu')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'open' }));
+    fireEvent.mouseDown(document.body);
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(chosen).not.toHaveBeenCalled();
+  });
+
+  it('shows radio items with their checked state and badges', () => {
+    render(<Opener items={[{ label: 'Home', checked: true, action: () => {} }, { label: 'Work', checked: false, badge: 150, action: () => {} }, { label: 'New space', separated: true, action: () => {} }]} />);
+    fireEvent.click(screen.getByRole('button', { name: 'open' }));
+    const radios = screen.getAllByRole('menuitemradio');
+    expect(radios.map((r) => r.getAttribute('aria-checked'))).toEqual(['true', 'false']);
+    expect(radios[1].textContent).toContain('99+');
+    expect(screen.getAllByRole('menuitem').map((i) => i.textContent)).toEqual(['New space']);
+  });
+});
+
+describe('menuPosition', () => {
+  const viewport = { width: 1000, height: 600 };
+  it.each([
+    [{ x: 2, y: 100 }, 3, { x: 8, y: 100 }],
+    [{ x: 900, y: 100 }, 3, { x: 780, y: 100 }],
+    [{ x: 300, y: 550 }, 3, { x: 300, y: 600 - (3 * 40 + 16) }],
+    [{ x: 300, y: 100 }, 30, { x: 300, y: 8 }],
+  ])('%j with %i items stands at %j', (point, items, at) => {
+    expect(menuPosition(point, items, viewport)).toEqual(at);
+  });
+});
