@@ -52,17 +52,21 @@ class Desk {
     return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: this.display }, encoding: 'utf8' }).trim();
   }
 
-  // The X window whose frame stands at (x, y).
-  windowAt(x, y) {
+  // The X window of the window labelled `label` (its role).
+  windowOf(label) {
     const ids = this.xdotool('search', '--onlyvisible', '--name', 'Vell').split('\n').filter(Boolean);
-    const id = ids.find((candidate) => this.xdotool('getwindowgeometry', candidate).includes(`Position: ${x},${y} `));
-    if (!id) throw new Error(`no window at ${x},${y}`);
+    const roleOf = (id) => execFileSync('xprop', ['-id', id, 'WM_WINDOW_ROLE'],
+      { env: { ...process.env, DISPLAY: this.display }, encoding: 'utf8' }).match(/= "(.*)"/)?.[1];
+    const id = ids.find((candidate) => roleOf(candidate) === label);
+    if (!id) throw new Error(`no window labelled ${label}`);
     return id;
   }
 
-  async focus(x, y) {
-    this.xdotool('windowfocus', '--sync', this.windowAt(x, y));
-    await sleep(300);
+  // Gives the window the input focus and waits until it has it.
+  async focus(label) {
+    const id = this.windowOf(label);
+    this.xdotool('windowfocus', '--sync', id);
+    await waitFor(() => this.xdotool('getwindowfocus') === id, { what: `the focus on ${label}` });
   }
 
   async keys(...keys) {
@@ -132,7 +136,7 @@ describe('app windows', () => {
     });
 
     test('Ctrl+N opens vell-2 24 px right of and below the focused window', async () => {
-      await desk.focus(centred.x, centred.y);
+      await desk.focus('vell-1');
       await desk.keys('ctrl+n');
       const windows = await waitForAppWindows(program.session, 2);
       assert.deepEqual(windows[1].rect, { ...centred, x: centred.x + 24, y: centred.y + 24 });
@@ -151,7 +155,7 @@ describe('app windows', () => {
         window.__leadEvents = [];
         await window.__VELL_SHELL__.listen('window-lead', (event) => window.__leadEvents.push(event.payload));
       });
-      await desk.focus(first.rect.x, first.rect.y);
+      await desk.focus('vell-1');
       await desk.closeWindow();
       await waitForAppWindows(session, 1);
       await session.switchTo(second.handle);
@@ -181,7 +185,7 @@ describe('app windows', () => {
         field.id = 'e2e-field';
         document.body.append(field);
       });
-      await desk.focus(centred.x, centred.y);
+      await desk.focus('vell-1');
       await desk.keys('ctrl+comma', 'ctrl+shift+n', 'ctrl+shift+r');
       assert.deepEqual(await waitFor(() => session.execute(() => window.__menu.length === 3 && window.__menu)),
         ['settings', 'new-thread', 'record']);
@@ -211,14 +215,14 @@ describe('app windows', () => {
         try {
           await program.appWindow();
           const desk = new Desk(program);
-          await desk.focus(centred.x, centred.y);
+          await desk.focus('vell-1');
           await desk.keys('ctrl+n');
           const [first, second] = await waitForAppWindows(program.session, 2);
           await switchToLoaded(program.session, first.handle);
           assert.deepEqual(await program.session.invoke('window_thread', { thread: threadA }), { ok: true, value: null });
           await switchToLoaded(program.session, second.handle);
           assert.deepEqual(await program.session.invoke('window_thread', { thread: threadB }), { ok: true, value: null });
-          await desk.focus(second.rect.x, second.rect.y);
+          await desk.focus('vell-2');
           await desk.quit();
           assert.equal(await program.exited(), 0);
         } finally {
@@ -255,8 +259,8 @@ describe('app windows', () => {
       try {
         await program.appWindow();
         const desk = new Desk(program);
-        desk.xdotool('windowmove', '--sync', desk.windowAt(centred.x, centred.y), place.x, place.y);
-        await desk.focus(place.x, place.y);
+        desk.xdotool('windowmove', '--sync', desk.windowOf('vell-1'), place.x, place.y);
+        await desk.focus('vell-1');
         await desk.closeWindow();
         // With no other window open, closing the last app window ends the program.
         assert.equal(await program.exited(), 0);
@@ -287,11 +291,10 @@ describe('app windows', () => {
       try {
         await program.appWindow();
         const desk = new Desk(program);
-        await desk.focus(centred.x, centred.y);
-        desk.xdotool('windowmove', '--sync', desk.windowAt(centred.x, centred.y), place.x, place.y);
-        await sleep(300);
-        // The driver's own window sits at the corner; focusing it takes the focus from vell-1.
-        await desk.focus(0, 0);
+        await desk.focus('vell-1');
+        desk.xdotool('windowmove', '--sync', desk.windowOf('vell-1'), place.x, place.y);
+        // Focusing the driver's own window takes the focus from vell-1.
+        await desk.focus('automation-1');
         assert.deepEqual(await waitFor(() => {
           const layout = readLayout(fresh);
           return layout.open[0]?.x === place.x && layout;

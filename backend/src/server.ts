@@ -73,6 +73,15 @@ export async function startGateway(config: Config): Promise<Gateway> {
     server.once('error', reject);
     server.listen(config.gateway_port, config.gateway_host, () => resolve());
   });
+  // Asked for port 0, the system chose one: a public address naming port 0 names it too.
+  const bound = server.address();
+  if (config.gateway_port === 0 && typeof bound === 'object' && bound) {
+    const publicUrl = new URL(config.public_url);
+    if (publicUrl.port === '0') {
+      publicUrl.port = String(bound.port);
+      config.public_url = publicUrl.origin;
+    }
+  }
   return {
     server,
     pool,

@@ -68,8 +68,12 @@ describe('errors raised inside the database keep their codes', () => {
       grant execute on function public.uses_missing_function(), public.uses_missing_table() to authenticated;
       notify vell_schema`);
     await c.end();
-    await new Promise((r) => setTimeout(r, 300));
-    const fn = await owner.rpc('uses_missing_function');
+    // The gateway reloads its schema on the notification; until then the procedure is unknown.
+    let fn = await owner.rpc('uses_missing_function');
+    for (const end = Date.now() + 5000; fn.error?.code === 'PGRST202' && Date.now() < end;) {
+      await new Promise((r) => setTimeout(r, 20));
+      fn = await owner.rpc('uses_missing_function');
+    }
     assert.equal(fn.error?.code, '42883');
     const table = await owner.rpc('uses_missing_table');
     assert.equal(table.error?.code, '42P01');

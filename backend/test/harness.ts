@@ -2,7 +2,6 @@
 // with the real client library through the outbox.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
@@ -64,14 +63,22 @@ export interface Backend {
   signIn(who: Who | string): Promise<SupabaseClient>;
 }
 
-async function freePort(): Promise<number> {
+// The gateway binds port 0 and says which port it got on its first line: no port is picked
+// here and given up before the gateway takes it, so no other process can take it meanwhile.
+function listeningPort(child: ChildProcess): Promise<number> {
   return new Promise((resolve, reject) => {
-    const s = createServer();
-    s.listen(0, '127.0.0.1', () => {
-      const port = (s.address() as { port: number }).port;
-      s.close(() => resolve(port));
-    });
-    s.on('error', reject);
+    let text = '';
+    const onData = (chunk: Buffer) => {
+      text += chunk.toString();
+      const port = /gateway listening on http:\/\/[^\s:]+:(\d+)/.exec(text)?.[1];
+      if (port) {
+        child.stdout!.off('data', onData);
+        child.stdout!.resume(); // later lines are not read, and must never fill the pipe
+        resolve(Number(port));
+      }
+    };
+    child.stdout!.on('data', onData);
+    child.once('exit', (code) => reject(new Error(`the gateway exited (${code}) before listening`)));
   });
 }
 
@@ -80,16 +87,18 @@ export interface StartOptions { without?: string[]; env?: Record<string, string>
 export async function startBackend(database: string, options: StartOptions = {}): Promise<Backend> {
   const config = loadConfig();
   await migrate(config, { database, without: options.without, seed: true, fresh: true });
-  const port = await freePort();
-  const url = `http://127.0.0.1:${port}`;
   const outboxFile = join(mkdtempSync(join(tmpdir(), 'vell-outbox-')), 'outbox.jsonl');
-  // The gateway as a process of its own, so a test can take it down and bring it back.
-  const startGateway = async (): Promise<ChildProcess> => {
+  // The gateway as a process of its own, so a test can take it down and bring it back. The
+  // first start binds port 0 and reads the port it got; a restart comes back on that port, as
+  // the clients of the test keep its address.
+  let url = '';
+  const startGateway = async (port: number): Promise<ChildProcess> => {
     const child = spawn(join(backendRoot, 'node_modules/.bin/tsx'), [join(backendRoot, 'src/main.ts')], {
-      env: { ...process.env, VELL_DB_NAME: database, VELL_GATEWAY_PORT: String(port), VELL_PUBLIC_URL: url,
+      env: { ...process.env, VELL_DB_NAME: database, VELL_GATEWAY_PORT: String(port), VELL_PUBLIC_URL: `http://127.0.0.1:${port}`,
         VELL_AUTH_RESEND_INTERVAL_SECONDS: '0', VELL_OUTBOX_FILE: outboxFile, ...options.env },
-      stdio: ['ignore', 'ignore', 'inherit'],
+      stdio: ['ignore', 'pipe', 'inherit'],
     });
+    url = `http://127.0.0.1:${await listeningPort(child)}`;
     for (let i = 0; ; i++) {
       try {
         if ((await fetch(`${url}/health`)).ok) break;
@@ -103,7 +112,8 @@ export async function startBackend(database: string, options: StartOptions = {})
     child.kill('SIGTERM');
     await new Promise((r) => (child.exitCode !== null ? r(null) : child.once('exit', r)));
   };
-  let child = await startGateway();
+  let child = await startGateway(0);
+  const port = Number(new URL(url).port);
   const keys = projectKeys(config.secrets.jwt_secret);
   const make = (key: string) => createClient(url, key, {
     auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
@@ -116,7 +126,7 @@ export async function startBackend(database: string, options: StartOptions = {})
     async restart(downMs = 0) {
       await stopGateway(child);
       await new Promise((r) => setTimeout(r, downMs));
-      child = await startGateway();
+      child = await startGateway(port);
     },
     client: () => make(keys.anon),
     admin: () => make(keys.service),

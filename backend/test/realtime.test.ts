@@ -7,7 +7,7 @@ import { signJwt } from '../src/jwt.ts';
 import { ids, startBackend, type Backend, type Who } from './harness.ts';
 
 type Binding = { event: string; table: string; filter?: string };
-interface Listened { channel: RealtimeChannel; events: Record<string, any>[]; statuses: string[] }
+interface Listened { channel: RealtimeChannel; events: Record<string, any>[]; statuses: string[]; who?: Who; marks: string[] }
 
 let b: Backend;
 const people: Partial<Record<Who, SupabaseClient>> = {};
@@ -32,16 +32,38 @@ async function until(check: () => boolean, ms = 5000): Promise<void> {
   for (const end = Date.now() + ms; !check(); await sleep(20)) if (Date.now() > end) throw new Error('timed out waiting');
 }
 
-async function listen(client: SupabaseClient, name: string, bindings: Binding[], timeout?: number): Promise<Listened> {
+// A thread each person reads: the barrier's message goes there.
+const ownThread: Partial<Record<Who, string>> = { owner: ids.home, member: ids.memberDirect, guest: ids.projects, outsider: ids.elsewhereHome };
+const barrierPrefix = 'barrier ';
+
+async function listen(client: SupabaseClient, name: string, bindings: Binding[], timeout?: number, who?: Who): Promise<Listened> {
   for (const old of client.getChannels()) if (old.topic === `realtime:${name}`) await client.removeChannel(old);
-  const l: Listened = { channel: client.channel(name), events: [], statuses: [] };
-  for (const binding of bindings) {
-    l.channel.on('postgres_changes' as never, { schema: 'public', ...binding } as never, (p: Record<string, any>) => l.events.push(p));
+  const l: Listened = { channel: client.channel(name), events: [], statuses: [], who, marks: [] };
+  const extra = who ? [{ event: 'INSERT', table: 'messages', filter: `conversation_id=eq.${ownThread[who]}` }] : [];
+  for (const binding of [...bindings, ...extra]) {
+    l.channel.on('postgres_changes' as never, { schema: 'public', ...binding } as never, (p: Record<string, any>) => {
+      const body = p.new?.body;
+      // Barrier messages are counted apart; the extra binding serves only them.
+      if (typeof body === 'string' && body.startsWith(barrierPrefix)) {
+        if (!l.marks.includes(body)) l.marks.push(body);
+      } else if (binding !== extra[0]) {
+        l.events.push(p);
+      }
+    });
   }
   l.channel.subscribe((status) => l.statuses.push(status), timeout);
   open.push({ client, channel: l.channel });
   await until(() => l.statuses.length > 0);
   return l;
+}
+
+// Changes reach each subscriber in the order they were written, so once a message written after
+// them has arrived, so has everything before it: what has not come by then is not coming.
+let barriers = 0;
+async function settled(...ls: Listened[]): Promise<void> {
+  const marks = ls.map((l) => `${barrierPrefix}${++barriers}`);
+  for (const [i, l] of ls.entries()) await insertMessage(ownThread[l.who!]!, marks[i]);
+  await until(() => ls.every((l, i) => l.marks.includes(marks[i])));
 }
 
 const svc = () => b.admin();
@@ -59,7 +81,7 @@ describe('what each subscriber receives', () => {
 
   test('family: the messages of the threads one may read, nothing of another space', async () => {
     const ls: Record<string, Listened> = Object.fromEntries(await Promise.all((['owner', 'guest', 'outsider'] as Who[])
-      .map(async (w) => [w, await listen(people[w]!, 'family', familyBindings)] as const)));
+      .map(async (w) => [w, await listen(people[w]!, 'family', familyBindings, undefined, w)] as const)));
     for (const l of Object.values(ls)) assert.deepEqual(l.statuses, ['SUBSCRIBED']);
     await insertMessage(ids.home, 'in the common thread');
     await insertMessage(ids.projects, 'in projects');
@@ -68,7 +90,7 @@ describe('what each subscriber receives', () => {
     await svc().from('conversations').update({ title: 'Projects renamed' }).eq('id', ids.projects);
     const renamed = (l: Listened) => l.events.some((e) => e.table === 'conversations' && e.new.title === 'Projects renamed');
     await until(() => renamed(ls.owner) && renamed(ls.guest) && ls.outsider.events.length >= 1);
-    await sleep(200);
+    await settled(ls.owner, ls.guest, ls.outsider);
     // Threads changed (their latest time, a title): each sees the threads it may read, with the old row.
     const threads = (l: Listened) => new Set(l.events.filter((e) => e.table === 'conversations').map((e) => e.new.id));
     assert.deepEqual(threads(ls.owner), new Set([ids.home, ids.projects]));
@@ -88,7 +110,7 @@ describe('what each subscriber receives', () => {
 
   test('family: deletions reach who could read the row just before it went', async () => {
     const [owner, guest, outsider] = await Promise.all((['owner', 'guest', 'outsider'] as Who[])
-      .map((w) => listen(people[w]!, 'family', familyBindings)));
+      .map((w) => listen(people[w]!, 'family', familyBindings, undefined, w)));
     const made = await svc().from('conversations').insert({ family_id: ids.space, kind: 'group', title: 'Short-lived',
       created_by: ids.owner }).select('id').single();
     const thread = made.data!.id as string;
@@ -99,7 +121,7 @@ describe('what each subscriber receives', () => {
     const membership = `conversation_members:${JSON.stringify({ conversation_id: thread, member_kind: 'human', member_id: ids.guest })}`;
     const gone = `conversations:${JSON.stringify({ id: thread })}`;
     await until(() => deletes(owner).includes(gone) && deletes(guest).includes(membership));
-    await sleep(200);
+    await settled(owner, guest, outsider);
     assert.deepEqual(deletes(guest), [membership]); // the guest's own removal, then nothing of the thread
     assert.ok(deletes(owner).includes(membership));
     assert.deepEqual(deletes(outsider), []);
@@ -112,8 +134,8 @@ describe('what each subscriber receives', () => {
       { event: 'DELETE', table: 'messages' },
       { event: 'INSERT', table: 'reactions' }, { event: 'DELETE', table: 'reactions' },
     ];
-    const member = await listen(people.member!, `thread:${ids.home}`, bindings);
-    const guest = await listen(people.guest!, `thread:${ids.home}`, bindings); // groups only: not the common thread
+    const member = await listen(people.member!, `thread:${ids.home}`, bindings, undefined, 'member');
+    const guest = await listen(people.guest!, `thread:${ids.home}`, bindings, undefined, 'guest'); // groups only: not the common thread
     const elsewhere = await insertMessage(ids.projects, 'not this thread');
     const mine = await insertMessage(ids.home, 'first');
     await svc().from('messages').update({ body: 'edited' }).eq('id', mine);
@@ -122,7 +144,7 @@ describe('what each subscriber receives', () => {
     await svc().from('messages').delete().eq('id', elsewhere);
     await svc().from('messages').delete().eq('id', mine);
     await until(() => member.events.length >= 6 && guest.events.length >= 1);
-    await sleep(200);
+    await settled(member, guest);
     assert.deepEqual(member.events.map((e) => `${e.table}:${e.eventType}`),
       ['messages:INSERT', 'messages:UPDATE', 'reactions:INSERT', 'reactions:DELETE', 'messages:DELETE', 'messages:DELETE']);
     const [, update, , reactionGone, otherGone, gone] = member.events;
@@ -136,14 +158,14 @@ describe('what each subscriber receives', () => {
   });
 
   test('message-favourites: one person\'s unfavouring reaches only that person', async () => {
-    const owner = await listen(people.owner!, 'message-favourites', [{ event: '*', table: 'message_favourites' }]);
-    const member = await listen(people.member!, 'message-favourites', [{ event: '*', table: 'message_favourites' }]);
+    const owner = await listen(people.owner!, 'message-favourites', [{ event: '*', table: 'message_favourites' }], undefined, 'owner');
+    const member = await listen(people.member!, 'message-favourites', [{ event: '*', table: 'message_favourites' }], undefined, 'member');
     for (const c of [people.owner!, people.member!]) {
       assert.equal((await c.from('message_favourites').insert({ message_id: ids.welcome })).error, null);
     }
     assert.equal((await people.member!.from('message_favourites').delete().eq('message_id', ids.welcome)).error, null);
     await until(() => member.events.length >= 2);
-    await sleep(200);
+    await settled(owner, member);
     assert.deepEqual(owner.events.map((e) => e.eventType), ['INSERT']);
     assert.deepEqual(member.events.map((e) => e.eventType), ['INSERT', 'DELETE']);
     assert.deepEqual(member.events[1].old, { account_id: ids.member, message_id: ids.welcome });
@@ -166,8 +188,8 @@ describe('what each subscriber receives', () => {
   ];
   for (const c of jobChannels) {
     test(`${c.name}: exactly the changes of one's own space`, async () => {
-      const owner = await listen(people.owner!, c.name, c.bindings);
-      const outsider = await listen(people.outsider!, c.name, c.bindings);
+      const owner = await listen(people.owner!, c.name, c.bindings, undefined, 'owner');
+      const outsider = await listen(people.outsider!, c.name, c.bindings, undefined, 'outsider');
       const here = await insertMessage(ids.home, `here ${c.name}`);
       const there = await insertMessage(ids.elsewhereHome, `there ${c.name}`);
       for (const [m, conv, agent] of [[here, ids.home, ids.ada], [there, ids.elsewhereHome, ids.zed]]) {
@@ -177,7 +199,7 @@ describe('what each subscriber receives', () => {
       await svc().from(W).insert({ family_id: ids.space, agent_id: ids.ada, conversation_id: ids.home, what: 'w' });
       await svc().from(M).update({ conversation_id: ids.projects }).eq('id', here);
       await until(() => owner.events.length >= c.owner.length && outsider.events.length >= c.outsider.length);
-      await sleep(300);
+      await settled(owner, outsider);
       const seen = (l: Listened) => l.events.map((e) => `${e.table}:${e.eventType}`);
       assert.deepEqual(seen(owner), c.owner);
       assert.deepEqual(seen(outsider), c.outsider);
@@ -239,22 +261,33 @@ describe('the subscription lifecycle', () => {
 
   test('an expired token stops delivery and an access_token push resumes it', async () => {
     const secret = loadConfig().secrets.jwt_secret;
-    const token = (life: number) => signJwt({ sub: ids.member, role: 'authenticated', aud: 'authenticated',
-      exp: Math.floor(Date.now() / 1000) + life }, secret);
+    const expiry = (life: number) => Math.floor(Date.now() / 1000) + life;
+    const token = (exp: number) => signJwt({ sub: ids.member, role: 'authenticated', aud: 'authenticated', exp }, secret);
     const client = b.client();
-    await client.realtime.setAuth(token(2));
+    const shortExp = expiry(2);
+    await client.realtime.setAuth(token(shortExp));
     const l = await listen(client, 'family', [{ event: 'INSERT', table: 'messages' }]);
+    // The owner reads the same thread with a valid token: once a change reached the owner, the
+    // member's channel was judged for it too.
+    const witness = await listen(people.owner!, 'family', [{ event: 'INSERT', table: 'messages', filter: `conversation_id=eq.${ids.home}` }]);
     assert.deepEqual(l.statuses, ['SUBSCRIBED']);
-    await insertMessage(ids.memberDirect, 'while valid');
+    await insertMessage(ids.home, 'while valid');
     await until(() => l.events.length === 1);
-    await sleep(2200);
-    await insertMessage(ids.memberDirect, 'while expired');
-    await sleep(400);
-    await client.realtime.setAuth(token(3600));
-    await sleep(200);
-    await insertMessage(ids.memberDirect, 'after the new token');
-    await until(() => l.events.length === 2);
-    assert.deepEqual(l.events.map((e) => e.new.body), ['while valid', 'after the new token']);
+    await sleep(Math.max(0, shortExp * 1000 + 50 - Date.now())); // until the token has expired
+    await insertMessage(ids.home, 'while expired');
+    await until(() => witness.events.some((e) => e.new.body === 'while expired'));
+    await client.realtime.setAuth(token(expiry(3600)));
+    // The new token takes effect when the gateway has read it: write until one change arrives.
+    const resumed = () => l.events.some((e) => e.new.body.startsWith('after the new token'));
+    for (let i = 0; !resumed(); i++) {
+      assert.ok(i < 50, 'delivery did not resume');
+      await insertMessage(ids.home, `after the new token ${i}`);
+      await until(resumed, 200).catch(() => {});
+    }
+    const bodies = l.events.map((e) => e.new.body as string);
+    assert.equal(bodies[0], 'while valid');
+    assert.ok(!bodies.includes('while expired'));
+    assert.ok(bodies.slice(1).every((body) => body.startsWith('after the new token')));
     await client.removeChannel(l.channel);
     client.realtime.disconnect();
   });

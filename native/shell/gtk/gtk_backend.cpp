@@ -134,6 +134,9 @@ Result<GtkWindowRecord*> GtkBackend::open_window(const WindowConfig& config, boo
     record.automation = automation;
     record.app_page = is_app_url(address) || automation;
     build_widgets(record);
+    // The label is the window's role: session managers (and the end-to-end tests) tell windows
+    // apart by it, wherever they stand.
+    gtk_window_set_role(GTK_WINDOW(record.window), config.label.c_str());
     {
         std::lock_guard lock(windows_mutex_);
         windows_.emplace(config.label, std::move(owned));

@@ -28,20 +28,33 @@ export class AwayDetector {
   }
 }
 
-let wired = false;
+let unwire: (() => void) | null = null;
 
-/** Wires the window's events and the tick once per page; they live as long as the page. */
-export function wireConnectivity(): void {
-  if (wired) return;
-  wired = true;
+/**
+ * Wires the window's events and the tick once per page; they live as long as the page. Answers
+ * the way to remove them again, which only tests use.
+ */
+export function wireConnectivity(): () => void {
+  if (unwire) return unwire;
   const detector = new AwayDetector(() => requestRefresh(), Date.now());
-  window.addEventListener('offline', () => updateConnectivity({ online: false }));
-  window.addEventListener('online', () => updateConnectivity({ online: true }));
-  window.addEventListener('blur', () => detector.away(Date.now()));
-  window.addEventListener('focus', () => detector.seen(Date.now()));
-  document.addEventListener('visibilitychange', () => {
+  const onVisibility = () => {
     if (document.visibilityState === 'hidden') detector.away(Date.now());
     else detector.seen(Date.now());
-  });
-  setInterval(() => detector.tick(Date.now()), TICK_PERIOD_MS);
+  };
+  const windowEvents: [string, () => void][] = [
+    ['offline', () => updateConnectivity({ online: false })],
+    ['online', () => updateConnectivity({ online: true })],
+    ['blur', () => detector.away(Date.now())],
+    ['focus', () => detector.seen(Date.now())],
+  ];
+  for (const [name, handler] of windowEvents) window.addEventListener(name, handler);
+  document.addEventListener('visibilitychange', onVisibility);
+  const ticks = setInterval(() => detector.tick(Date.now()), TICK_PERIOD_MS);
+  unwire = () => {
+    for (const [name, handler] of windowEvents) window.removeEventListener(name, handler);
+    document.removeEventListener('visibilitychange', onVisibility);
+    clearInterval(ticks);
+    unwire = null;
+  };
+  return unwire;
 }

@@ -1,23 +1,32 @@
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getConnectivity, markOffline, resetConnectivity } from './connectivity';
 import { wireConnectivity } from './away';
 
-// The page's wiring lives as long as the page: it is set up once here and the cases follow one
-// another on one clock, each more than the 10-second refresh spacing after the last.
+// Each case wires a page of its own on a clock of its own, so no case depends on what the one
+// before it left behind.
 describe('the page wiring of connectivity', () => {
   let visibility: DocumentVisibilityState = 'visible';
+  let unwire: () => void = () => {};
 
-  beforeAll(() => {
+  beforeEach(() => {
     vi.useFakeTimers({ now: new Date('2026-12-21T09:00:00Z') });
+    visibility = 'visible';
     vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => visibility);
     resetConnectivity();
-    wireConnectivity();
-    wireConnectivity(); // a second call adds nothing
+    unwire = wireConnectivity();
   });
 
-  afterAll(() => {
+  afterEach(() => {
+    unwire();
     vi.restoreAllMocks();
     vi.useRealTimers();
+  });
+
+  it('is wired once however often it is asked', () => {
+    expect(wireConnectivity()).toBe(unwire);
+    window.dispatchEvent(new Event('offline'));
+    window.dispatchEvent(new Event('online'));
+    expect(getConnectivity().generation).toBe(1);
   });
 
   const generation = () => getConnectivity().generation;
@@ -33,7 +42,6 @@ describe('the page wiring of connectivity', () => {
   });
 
   it('reloads once on focus after a minute away, not after 59 seconds', () => {
-    later(20_000);
     const before = generation();
     window.dispatchEvent(new Event('blur'));
     later(59_000);
@@ -46,7 +54,6 @@ describe('the page wiring of connectivity', () => {
   });
 
   it('counts a hidden page as away and its return as seen', () => {
-    later(20_000);
     const before = generation();
     visibility = 'hidden';
     document.dispatchEvent(new Event('visibilitychange'));
