@@ -96,6 +96,9 @@ public:
     // Threads.
     void run_on_main_thread(std::function<void()> task);  // posts to the event loop
     void spawn_task(std::function<void()> task);          // the task run time's workers
+    // A lane has one worker of its own: its tasks run one at a time, in the order given, and
+    // never wait behind the task run time's work (nor the task run time behind them).
+    void spawn_in_lane(std::string_view lane, std::function<void()> task);
 
     // Menus and deep links.
     Unit set_menu(const Menu& menu);

@@ -50,7 +50,21 @@ void AppHandle::emit_all(const std::string& event, const Json& payload) {
 
 void AppHandle::run_on_main_thread(std::function<void()> task) { backend_->post(std::move(task)); }
 void AppHandle::spawn_task(std::function<void()> task) { handlers_->tasks.spawn(std::move(task)); }
-bool AppHandle::task_runtime_idle() const { return handlers_->tasks.idle(); }
+void AppHandle::spawn_in_lane(std::string_view lane, std::function<void()> task) {
+    std::lock_guard lock(handlers_->lanes_mutex);
+    auto found = handlers_->lanes.find(lane);
+    if (found == handlers_->lanes.end())
+        found = handlers_->lanes.emplace(std::string(lane), std::make_unique<TaskRuntime>(1)).first;
+    found->second->spawn(std::move(task));
+}
+
+bool AppHandle::task_runtime_idle() const {
+    if (!handlers_->tasks.idle()) return false;
+    std::lock_guard lock(handlers_->lanes_mutex);
+    for (const auto& [name, lane] : handlers_->lanes)
+        if (!lane->idle()) return false;
+    return true;
+}
 
 Unit AppHandle::set_menu(const Menu& menu) {
     for (const MenuItem& item : menu.items)

@@ -1,7 +1,10 @@
 #pragma once
 // What the builder hands to the application handle: the Part code's handlers, the plug-ins and
 // the task run time.
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "app.h"
@@ -18,6 +21,8 @@ struct AppHandle::Handlers {
     OpenUrlHandler open_url;
     std::vector<std::unique_ptr<Plugin>> plugins;
     TaskRuntime tasks{4};
+    std::mutex lanes_mutex;
+    std::map<std::string, std::unique_ptr<TaskRuntime>, std::less<>> lanes;  // one worker each, made when first used
 };
 
 }  // namespace shell

@@ -35,13 +35,15 @@ bool dispatch_from(std::span<const Command> table, shell::AppHandle& app, shell:
     }
     // The task owns the call: it reads the arguments itself, so even an argument error is
     // answered from the task, and nothing it waits for holds the event loop.
-    app.spawn_task([&app, command, call = std::move(call)] {
+    auto task = [&app, command, call = std::move(call)] {
         try {
             run(app, *command, call);
         } catch (const std::exception& error) {
             call.responder.reject(shell::Json(std::string(error.what())));
         }
-    });
+    };
+    if (command->runs == Runs::lane) app.spawn_in_lane(command->lane, std::move(task));
+    else app.spawn_task(std::move(task));
     return true;
 }
 

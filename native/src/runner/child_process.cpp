@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -89,17 +90,26 @@ std::optional<int> wait_for(pid_t pid) {
 }
 
 // Reads both pipes to their end together, so a child that fills one while the other is
-// being read never blocks.
-void drain(int output_fd, int error_fd, std::string& output, std::string& error) {
+// being read never blocks. Answers false when the deadline passed first.
+bool drain(int output_fd, int error_fd, std::string& output, std::string& error,
+           std::optional<std::chrono::steady_clock::time_point> deadline) {
     std::array<pollfd, 2> fds = {pollfd{output_fd, POLLIN, 0}, pollfd{error_fd, POLLIN, 0}};
     std::array<std::string*, 2> sinks = {&output, &error};
     int open = 2;
     char buffer[65536];
     while (open > 0) {
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        int wait_ms = -1;
+        if (deadline) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            wait_ms = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 60000));
+        }
+        int ready = ::poll(fds.data(), fds.size(), wait_ms);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
+        if (ready == 0) continue;
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
@@ -112,6 +122,7 @@ void drain(int output_fd, int error_fd, std::string& output, std::string& error)
             }
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -129,7 +140,7 @@ void ChildProcess::kill_and_wait() const {
     (void)wait_for(pid_);
 }
 
-shell::Result<ProcessOutput> run_captured(const CommandLine& command) {
+shell::Result<ProcessOutput> run_captured(const CommandLine& command, std::optional<std::chrono::milliseconds> limit) {
     int output_pipe[2], error_pipe[2];
     if (::pipe2(output_pipe, O_CLOEXEC) != 0) return shell::fail(system_error_text(errno));
     if (::pipe2(error_pipe, O_CLOEXEC) != 0) {
@@ -144,9 +155,12 @@ shell::Result<ProcessOutput> run_captured(const CommandLine& command) {
     shell::Result<pid_t> pid = spawn.start();
     ::close(output_pipe[1]), ::close(error_pipe[1]);
     ProcessOutput result;
-    if (pid) drain(output_pipe[0], error_pipe[0], result.standard_output, result.standard_error);
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (limit) deadline = std::chrono::steady_clock::now() + *limit;
+    if (pid) result.timed_out = !drain(output_pipe[0], error_pipe[0], result.standard_output, result.standard_error, deadline);
     ::close(output_pipe[0]), ::close(error_pipe[0]);
     if (!pid) return shell::fail(std::move(pid.error()));
+    if (result.timed_out) ::kill(*pid, SIGKILL);
     result.exit_code = wait_for(*pid);
     return result;
 }

@@ -3,6 +3,7 @@
 // long-lived runner child.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ struct CommandLine {
 
 struct ProcessOutput {
     std::optional<int> exit_code;  // none when a signal ended it
+    bool timed_out = false;        // ended by the time limit of run_captured
     std::string standard_output;
     std::string standard_error;
 };
@@ -38,9 +40,11 @@ private:
     pid_t pid_;
 };
 
-// Runs to its end with no input, capturing both output streams.
+// Runs to its end with no input, capturing both output streams. With a time limit, a process
+// still running when it passes is killed (and waited for), and the output says so.
 // Failure to start: the system error text.
-shell::Result<ProcessOutput> run_captured(const CommandLine& command);
+shell::Result<ProcessOutput> run_captured(const CommandLine& command,
+                                          std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
 // Runs to its end with the program's own standard streams; answers whether it could start.
 shell::Unit run_inheriting(const CommandLine& command);

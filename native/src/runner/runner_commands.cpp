@@ -88,6 +88,7 @@ shell::Result<RunnerStatus> start_runner(RunnerState& state, const RunnerPlaces&
     if (find_stray_runner()) return shell::fail("a runner is already running on this machine");
     TRY(RunnerLaunch launch, runner_launch(places));
     std::string device_name = machine_name();
+    keep_log_bounded();
     TRY(LogHandles log, LogHandles::open());
     TRY_VOID(register_runner(launch, device_name, space));
     CommandLine run{launch.node.string(), {launch.script.string(), "run"}, launch.path_value};

@@ -87,7 +87,8 @@ RunnerStatus collect_runner_status(RunnerState& state) {
     if (runner_id != document.end() && runner_id->is_string()) status.runner_id = runner_id->get<std::string>();
 
     status.keys = names_of(read_providers());
-    status.log_tail = log_tail_of(read_utf8_file_or_empty(runner_log_path()));
+    keep_log_bounded();
+    status.log_tail = log_tail_of(read_log_end(tail_lines));
     return status;
 }
 
