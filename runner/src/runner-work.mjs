@@ -36,18 +36,23 @@ export function startRunnerWork({ session, runnerId, log, timing = timings() }) 
   let backendDown = false;
   let feedDown = true;
 
-  // The back end's health is logged when it changes, not on every failed call.
+  // The back end's health is logged when it changes, and a refusal once until another comes,
+  // not on every failed call of a retrying loop.
+  let lastRefusal = null;
   function backendFailed(what, error) {
     if (error instanceof BackendError && error.kind === 'unreachable') {
       if (!backendDown) log(`${what}: ${error.message}; trying again`);
       backendDown = true;
       return;
     }
-    log(`${what}: ${error.message}`);
+    const line = `${what}: ${error.message}`;
+    if (line !== lastRefusal) log(line);
+    lastRefusal = line;
   }
   function backendAnswered() {
     if (backendDown) log('the back end answers again');
     backendDown = false;
+    lastRefusal = null;
   }
 
   async function call(name, args) {
