@@ -65,7 +65,10 @@ export function SettingsScreen(props: SettingsScreenProps) {
 
   const reported = useRef<SettingsTab | null>(null);
   useEffect(() => {
-    if (tab && tab !== reported.current) {
+    if (!tab) return;
+    // On narrow screens the tabs are a scrolling row: keep the shown one in sight.
+    document.getElementById(`settings-tab-${tab}`)?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+    if (tab !== reported.current) {
       reported.current = tab;
       onTab(tab);
     }
@@ -148,7 +151,7 @@ export function SettingsScreen(props: SettingsScreenProps) {
         <header className="flex items-start justify-between gap-4 border-b border-line px-4 py-4 sm:px-8">
           <div className="min-w-0">
             <h2 className="truncate font-serif text-2xl font-semibold text-ink">{title}</h2>
-            <p className="mt-0.5 truncate text-sm text-ink-soft">{subtitle}</p>
+            <p className="mt-0.5 text-sm text-ink-soft sm:truncate">{subtitle}</p>
           </div>
           <button type="button" onClick={onClose} aria-label={texts.close} title={texts.close} className="inline-flex size-9 shrink-0 items-center justify-center rounded-lg text-ink-soft hover:bg-track hover:text-ink">
             <X aria-hidden className="size-5" />
