@@ -70,6 +70,9 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
   const [thread, setThread] = useState<Id | null>(() => threadFromWindowUrl());
   const [view, setView] = useState<View>(() => (initialRoute() !== null ? 'settings' : 'chat'));
   const [settingsTab, setSettingsTab] = useState<string | null>(() => initialRoute());
+  // Each opening from outside (menu, button, link) builds the settings afresh on its tab and
+  // focus; the screen's own tab changes only update the route.
+  const [settingsOpened, setSettingsOpened] = useState(0);
   const [settingsFocus, setSettingsFocus] = useState<string | null>(null);
   const [tagScreen, setTagScreenState] = useState<TagScreen | null>(null);
   const [focus, setFocus] = useState<FocusMessage | null>(null);
@@ -110,6 +113,7 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
     [openThread],
   );
   const openSettings = useCallback((tab?: string | null, target?: string | null) => {
+    setSettingsOpened((n) => n + 1);
     setView('settings');
     setSettingsTab(tab || null);
     setSettingsFocus(target ?? null);
@@ -454,6 +458,7 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
           loading={space.loading}
           invitationRefused={space.invitationRefused}
           settingsTab={settingsTab}
+          settingsOpened={settingsOpened}
           settingsFocus={settingsFocus}
           onSettingsTab={(tab) => setSettingsTab(tab)}
           focus={focus}
@@ -548,6 +553,7 @@ interface MainPaneProps {
   loading: boolean;
   invitationRefused: string | null;
   settingsTab: string | null;
+  settingsOpened: number;
   settingsFocus: string | null;
   onSettingsTab(tab: string): void;
   focus: FocusMessage | null;
@@ -570,7 +576,7 @@ function MainPane(props: MainPaneProps) {
       name: 'SettingsScreen',
       node: (
         <Screens.SettingsScreen
-          key={`${props.settingsTab ?? ''}:${props.settingsFocus ?? ''}`}
+          key={props.settingsOpened}
           {...base}
           initialTab={props.settingsTab}
           focus={props.settingsFocus}
