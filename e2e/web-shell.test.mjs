@@ -7,12 +7,10 @@ import { startPageHarness } from './lib/page.mjs';
 
 const OWNER = '00000000-0000-4000-8000-000000000001';
 const MEMBER = '00000000-0000-4000-8000-000000000003';
-const SPACE = '10000000-0000-4000-8000-000000000001';
 const HOME = '40000000-0000-4000-8000-000000000001';
 const PROJECTS = '40000000-0000-4000-8000-000000000002';
-const ADA_DIRECT = '40000000-0000-4000-8000-000000000003';
-const MIA_DIRECT = '40000000-0000-4000-8000-000000000004';
 const WEBSITE = '40000000-0000-4000-8000-000000000005';
+const SALES = '40000000-0000-4000-8000-000000000007';
 
 let h;
 before(async () => {
@@ -21,25 +19,266 @@ before(async () => {
 });
 after(async () => { await h?.stop(); });
 
-async function open(address, options = {}) {
-  const context = await h.newProfile(options);
-  await h.signedIn(context, address);
+async function open(address, { url = h.site, context: given, ...options } = {}) {
+  const context = given ?? await h.newProfile(options);
+  if (!given) await h.signedIn(context, address);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(h.site);
-  return { context, page, errors };
+  return { context, page, errors, ready: page.goto(url) };
 }
 
 const sidebar = (page) => page.getByRole('navigation', { name: 'Groups' });
-const section = (page, name) => sidebar(page).getByRole('region', { name });
-const rowNames = (page, name) => section(page, name).locator('li button[data-row] span.block.truncate.text-sm').allInnerTexts();
+const section = (page, name) => sidebar(page).getByRole('region', { name, exact: true });
+const row = (page, id) => sidebar(page).locator(`button[data-row="${id}"]`);
+async function rows(page, name) {
+  return section(page, name).locator('button[data-row]').evaluateAll((buttons) =>
+    buttons.map((b) => b.querySelector('span.block')?.textContent ?? ''));
+}
+async function sections(page) {
+  return sidebar(page).getByRole('region').evaluateAll((regions) => regions.map((r) => r.getAttribute('aria-label')));
+}
 
-test('the owner sees the seeded space in the sidebar, section by section', async () => {
-  const { context, page, errors } = await open('owner@vell.test');
+test('the owner sees the seeded space section by section, and a pin moves a group into Favourites', async () => {
+  const { context, page, errors, ready } = await open('owner@vell.test');
+  await ready;
   await section(page, 'Agents').waitFor();
+  assert.equal(await page.getByRole('button', { name: 'Spaces' }).innerText(), 'Maison Test');
+  assert.deepEqual(await sections(page), ['Agents', 'People', 'Groups']);
+  assert.deepEqual(await rows(page, 'Agents'), ['Ada', 'Bruno']);
+  assert.deepEqual(await rows(page, 'People'), ['Mia Member', 'Adam Admin', 'Gus Guest']);
+  assert.deepEqual(await rows(page, 'Groups'), ['Sales', 'Website', 'Projects', 'Family']);
+  // The newest thread opened by itself.
+  assert.equal(await row(page, SALES).getAttribute('aria-current'), 'true');
   await h.screenshot(page, 'shell-wide');
-  console.log(await sidebar(page).innerText());
+
+  await row(page, PROJECTS).click({ button: 'right' });
+  const menu = page.getByRole('menu');
+  assert.deepEqual(await menu.getByRole('menuitem').allInnerTexts(),
+    ['Mark as read', 'Mark all as read', 'Add to Favourites', 'Rename', 'Members', 'Mute', 'Archive', 'Delete thread']);
+  await h.screenshot(page, 'shell-thread-menu');
+  await menu.getByRole('menuitem', { name: 'Add to Favourites' }).click();
+  await section(page, 'Favourites').waitFor();
+  assert.deepEqual(await sections(page), ['Favourites', 'Agents', 'People', 'Groups']);
+  assert.deepEqual(await rows(page, 'Favourites'), ['Projects']);
+  await page.reload();
+  await section(page, 'Favourites').waitFor();
+  assert.deepEqual(await rows(page, 'Favourites'), ['Projects']);
   assert.deepEqual(errors, []);
   await context.close();
+});
+
+test('a message from someone else raises the unread count live, and opening the thread clears it', async () => {
+  const { context, page, ready } = await open('owner@vell.test');
+  await ready;
+  await row(page, HOME).getByRole('img', { name: '7 unread' }).waitFor();
+  const mia = await h.userClient('member@vell.test');
+  const { error } = await mia.from('messages').insert({ conversation_id: HOME, sender_kind: 'human', sender_id: MEMBER, kind: 'text', body: 'Live one' });
+  assert.equal(error, null);
+  await row(page, HOME).getByRole('img', { name: '8 unread' }).waitFor({ timeout: 10_000 });
+  await row(page, HOME).click();
+  await row(page, HOME).getByRole('img').waitFor({ state: 'detached' });
+  const { data } = await (await h.userClient('owner@vell.test')).rpc('unread_counts');
+  assert.equal(data.find((r) => r.conversation_id === HOME)?.unread ?? 0, 0);
+  await context.close();
+});
+
+test('dragging a group onto another sends one upsert, and the order holds after a reload', async () => {
+  const { context, page, ready } = await open('owner@vell.test');
+  const upserts = [];
+  page.on('request', (request) => {
+    if (request.method() === 'POST' && request.url().includes('/rest/v1/conversation_members')) upserts.push(request.postDataJSON());
+  });
+  await ready;
+  await section(page, 'Groups').waitFor();
+  const ids = await section(page, 'Groups').locator('button[data-row]').evaluateAll((b) => b.map((x) => x.dataset.row));
+  const before = await rows(page, 'Groups');
+  assert.ok(ids.length >= 3);
+  const [first, last] = [ids[0], ids.at(-1)];
+  const after = [before.at(-1), ...before.slice(0, -1)];
+  await row(page, last).dragTo(row(page, first));
+  await page.waitForFunction((name) => document.querySelector('[aria-label="Groups"] section[aria-label="Groups"] button[data-row] span.block')?.textContent === name, before.at(-1));
+  assert.equal(upserts.length, 1);
+  assert.deepEqual(upserts[0], [{ conversation_id: last, pinned: false, position: 0, member_kind: 'human', member_id: OWNER }]);
+  assert.deepEqual(await rows(page, 'Groups'), after);
+  // A drop onto another section's row changes nothing.
+  await row(page, first).dragTo(row(page, PROJECTS));
+  assert.equal(upserts.length, 1);
+  await page.reload();
+  await section(page, 'Groups').waitFor();
+  assert.deepEqual(await rows(page, 'Groups'), after);
+  await context.close();
+});
+
+test('a refused spaces read keeps the space on screen and asks for no new space', async () => {
+  const { context, page, ready } = await open('owner@vell.test');
+  const refusals = [];
+  page.on('console', (m) => { if (m.type() === 'error' && m.text().startsWith('space data')) refusals.push(m.text()); });
+  await ready;
+  await section(page, 'Agents').waitFor();
+  await h.fault(page, '/rest/v1/families', { status: 401, body: { code: 'PGRST301', message: 'JWT expired' } });
+  // Back online: every view reloads.
+  await context.setOffline(true);
+  await context.setOffline(false);
+  await page.waitForTimeout(1500);
+  assert.ok(refusals.length >= 1, 'the refusal was read and logged');
+  assert.equal(await page.getByRole('button', { name: 'Spaces' }).innerText(), 'Maison Test');
+  assert.deepEqual(await rows(page, 'Agents'), ['Ada', 'Bruno']);
+  await context.close();
+});
+
+test('a fresh start whose spaces read is refused shows nothing new, not an empty space', async () => {
+  const { context, page } = await open('owner@vell.test', { url: 'about:blank' });
+  await h.fault(page, '/rest/v1/families', { status: 500, body: { code: 'XX000', message: 'boom' } });
+  await page.goto(h.site);
+  await page.getByTestId('main-placeholder').getByText('…').waitFor();
+  await page.waitForTimeout(1000);
+  assert.equal(await page.getByTestId('main-placeholder').innerText(), '…');
+  assert.equal(await page.getByRole('button', { name: 'Spaces' }).count(), 0);
+  await context.close();
+});
+
+test('starting without the back end after a first session shows the cached threads, marked offline', async () => {
+  const context = await h.newProfile();
+  await h.signedIn(context, 'owner@vell.test');
+  const first = await context.newPage();
+  await first.goto(h.site);
+  await section(first, 'Groups').waitFor();
+  await first.waitForTimeout(1000); // the snapshot and the pre-cache are written
+  const cached = await first.evaluate(() => new Promise((done) => {
+    const open = indexedDB.open('vell-cache', 1);
+    open.onsuccess = () => {
+      const keys = open.result.transaction('kv').objectStore('kv').getAllKeys();
+      keys.onsuccess = () => done(keys.result);
+    };
+  }));
+  assert.ok(cached.some((k) => k.startsWith('family:')), 'the snapshot is cached');
+  assert.ok(cached.some((k) => k.startsWith('thread:')), 'recent threads are cached');
+  await first.close();
+
+  const page = await context.newPage();
+  await h.fault(page, '', { abort: true });
+  await page.goto(h.site);
+  await page.getByRole('status').getByText(/^Offline · threads as read at \d\d:\d\d( [AP]M)?$/).waitFor({ timeout: 15_000 });
+  assert.deepEqual(await rows(page, 'Agents'), ['Ada', 'Bruno']);
+  assert.ok((await rows(page, 'Groups')).includes('Family'));
+  await h.screenshot(page, 'shell-offline-start');
+  await context.close();
+});
+
+test('an invitation link is taken from the address without a history entry; a refused token shows its text', async () => {
+  const { context, page } = await open('newcomer@vell.test', { url: 'about:blank' });
+  await page.addInitScript(() => { window.startLength ??= history.length; });
+  await page.goto(`${h.site}?invitation=not-a-token`);
+  await page.getByText(/^The invitation of the link could not be accepted: .+/).waitFor();
+  assert.equal(new URL(page.url()).searchParams.has('invitation'), false);
+  assert.equal(await page.evaluate(() => history.length - window.startLength), 0);
+  assert.equal(await page.evaluate(() => sessionStorage.getItem('vell.invitation')), null);
+  await context.close();
+});
+
+test('an invitation that gets no answer waits in session storage for the next load', async () => {
+  const { context, page } = await open('newcomer@vell.test', { url: 'about:blank' });
+  await h.fault(page, '/rest/v1/rpc/accept_family_invitation', { abort: true });
+  await page.goto(`${h.site}?invitation=kept-token`);
+  await page.waitForFunction(() => !location.search.includes('invitation'));
+  await page.waitForTimeout(1500);
+  assert.equal(await page.evaluate(() => sessionStorage.getItem('vell.invitation')), 'kept-token');
+  await context.close();
+});
+
+test('the lead tab registers this device at once and again a minute later', async () => {
+  const { context, page } = await open('member@vell.test', { url: 'about:blank' });
+  const beats = [];
+  page.on('request', (request) => {
+    if (request.method() === 'POST' && request.url().includes('/rest/v1/devices')) beats.push(request.postDataJSON());
+  });
+  await page.clock.install();
+  await page.goto(h.site);
+  await section(page, 'Agents').waitFor();
+  await page.waitForFunction(() => true);
+  for (let i = 0; i < 50 && beats.length < 1; i++) await page.waitForTimeout(100);
+  assert.equal(beats.length, 1);
+  assert.equal(beats[0].name, 'web · en-US');
+  assert.equal(beats[0].platform, 'web');
+  assert.equal(beats[0].account_id, MEMBER);
+  await page.clock.fastForward(60_000);
+  for (let i = 0; i < 50 && beats.length < 2; i++) await page.waitForTimeout(100);
+  assert.equal(beats.length, 2);
+  assert.equal(beats[1].id, beats[0].id);
+  assert.ok(beats[1].last_seen_at > beats[0].last_seen_at);
+  const mia = await h.userClient('member@vell.test');
+  const { data } = await mia.from('devices').select('id, name').eq('id', beats[0].id);
+  assert.deepEqual(data, [{ id: beats[0].id, name: 'web · en-US' }]);
+  await context.close();
+});
+
+test('signing out empties the offline cache', async () => {
+  const { context, page, ready } = await open('member@vell.test');
+  await ready;
+  await section(page, 'Agents').waitFor();
+  await page.waitForTimeout(800);
+  const count = () => page.evaluate(() => new Promise((done) => {
+    const open = indexedDB.open('vell-cache', 1);
+    open.onsuccess = () => {
+      const r = open.result.transaction('kv').objectStore('kv').count();
+      r.onsuccess = () => { open.result.close(); done(r.result); };
+    };
+  }));
+  assert.ok((await count()) > 0);
+  await page.getByRole('button', { name: 'Sign out' }).click();
+  await page.getByRole('heading', { name: 'Sign in to Vell' }).waitFor();
+  assert.equal(await count(), 0);
+  await context.close();
+});
+
+test('the owner and the guest see the sidebars their rights give', async () => {
+  const guest = await open('guest@vell.test');
+  await guest.ready;
+  await section(guest.page, 'Groups').waitFor();
+  assert.deepEqual(await rows(guest.page, 'Groups'), ['Projects']);
+  assert.ok(!(await sections(guest.page)).includes('Favourites'));
+  await row(guest.page, PROJECTS).click({ button: 'right' });
+  assert.deepEqual(await guest.page.getByRole('menu').getByRole('menuitem').allInnerTexts(), ['Add to Favourites']);
+  await guest.page.keyboard.press('Escape');
+  await h.screenshot(guest.page, 'shell-guest');
+  await guest.context.close();
+});
+
+test('the space switcher shows another space, from the menu and from the keyboard', async () => {
+  const owner = await h.userClient('owner@vell.test');
+  const made = await owner.from('families').insert({ owner_id: OWNER, name: 'Second space' }).select('id').single();
+  assert.equal(made.error, null);
+  const { context, page, ready } = await open('owner@vell.test');
+  await ready;
+  await section(page, 'Agents').waitFor();
+  const switcher = page.getByRole('button', { name: 'Spaces' });
+  await switcher.click();
+  const menu = page.getByRole('menu', { name: 'Spaces' });
+  assert.deepEqual(await menu.locator('[role^="menuitem"]').allInnerTexts(), ['Maison Test', 'Second space', 'New space']);
+  assert.equal(await menu.getByRole('menuitemradio', { name: 'Maison Test' }).getAttribute('aria-checked'), 'true');
+  await h.screenshot(page, 'shell-space-menu');
+  // By keyboard: down to the second space, Enter.
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await page.getByRole('button', { name: 'Spaces' }).getByText('Second space').waitFor();
+  assert.equal(await section(page, 'Groups').count(), 0);
+  await page.keyboard.press('Control+1');
+  await page.getByRole('button', { name: 'Spaces' }).getByText('Maison Test').waitFor();
+  await context.close();
+
+  // Under 640 pixels the switcher is a bottom sheet with its title.
+  const narrow = await open('owner@vell.test', { viewport: { width: 390, height: 760 } });
+  await narrow.ready;
+  await section(narrow.page, 'Agents').waitFor();
+  assert.equal(await narrow.page.getByRole('main').isVisible(), false, 'no thread opens by itself');
+  await h.screenshot(narrow.page, 'shell-narrow');
+  await narrow.page.getByRole('button', { name: 'Spaces' }).click();
+  await narrow.page.getByRole('menu', { name: 'Spaces' }).waitFor();
+  await h.screenshot(narrow.page, 'shell-narrow-sheet');
+  await narrow.page.keyboard.press('Escape');
+  await row(narrow.page, HOME).click();
+  await narrow.page.getByRole('button', { name: 'Groups' }).waitFor();
+  await h.screenshot(narrow.page, 'shell-narrow-thread');
+  await narrow.context.close();
 });
