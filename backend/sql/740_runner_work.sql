@@ -9,6 +9,7 @@
 alter table runners add column device_key uuid;
 update runners set device_key = id where device_key is null;
 create index on runners (device_key);
+create index on runners (account_id);
 
 alter table runner_jobs add column runner_id uuid references runners(id) on delete set null,
                         add column lease_until timestamptz;

@@ -4,7 +4,6 @@
 import { readSettings, storedPairing } from './settings-document.mjs';
 import { updateSettings } from './settings-lock.mjs';
 
-const REQUEST_MS = 15_000;
 const EARLY_REFRESH_MS = 90_000;
 
 // Why a call to the back end failed: `unreachable` (no answer), `refused` (the session is no
@@ -17,18 +16,18 @@ export class BackendError extends Error {
   }
 }
 
-function detailOf(error) {
+function detailOf(error, limitMs) {
   const cause = error.cause;
   if (cause?.code) return cause.code;
-  return error.name === 'TimeoutError' ? 'no answer within 15 s' : error.message;
+  return error.name === 'TimeoutError' ? `no answer within ${Math.round(limitMs / 1000)} s` : error.message;
 }
 
-async function send(url, init) {
+async function send(url, init, limitMs) {
   let response;
   try {
-    response = await fetch(url, { ...init, signal: AbortSignal.timeout(REQUEST_MS) });
+    response = await fetch(url, { ...init, signal: AbortSignal.timeout(limitMs) });
   } catch (error) {
-    throw new BackendError('unreachable', `the back end at ${new URL(url).origin} cannot be reached (${detailOf(error)})`);
+    throw new BackendError('unreachable', `the back end at ${new URL(url).origin} cannot be reached (${detailOf(error, limitMs)})`);
   }
   const text = await response.text().catch(() => '');
   let body = null;
@@ -48,7 +47,9 @@ const messageOf = (body, status) =>
   (body && (body.message ?? body.msg ?? body.error_description ?? body.error)) || `HTTP ${status}`;
 
 export class BackendSession {
-  constructor(pairing) {
+  // `requestMs`: the limit of one request (the program waits 30 s at most for a registration).
+  constructor(pairing, { requestMs = 15_000 } = {}) {
+    this.requestMs = requestMs;
     this.adopt(pairing);
     this.accessToken = null;
     this.expiresAt = 0;
@@ -77,7 +78,7 @@ export class BackendSession {
       method: 'POST',
       headers: { apikey: this.anonKey, 'content-type': 'application/json' },
       body: JSON.stringify({ refresh_token: used }),
-    });
+    }, this.requestMs);
     if (status >= 400 && status < 500) {
       throw new BackendError('refused', `the back end refused this device's session (${messageOf(body, status)}): pair it again in Settings, Devices`);
     }
@@ -115,7 +116,7 @@ export class BackendSession {
         method: 'POST',
         headers: { apikey: this.anonKey, authorization: `Bearer ${token}`, 'content-type': 'application/json' },
         body: JSON.stringify(args),
-      });
+      }, this.requestMs);
       if (status === 401 && attempt === 0) {
         this.accessToken = null;
         continue;

@@ -35,7 +35,8 @@ async function register(args) {
   const pairing = storedPairing(readSettings());
   if (!pairing) return fail(NOT_PAIRED);
   if (space !== undefined && !UUID.test(space)) return fail(`not a space id: "${space}"`, EXIT.error);
-  const session = new BackendSession(pairing);
+  // Within the program's 30 s for a registration: two requests, the tool's version, the lock.
+  const session = new BackendSession(pairing, { requestMs: 8000 });
   try {
     await session.refresh();
     const claude = claudeCodeVersion();

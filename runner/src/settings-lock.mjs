@@ -11,7 +11,8 @@ export function lockPath() {
   return `${settingsPath()}.lock`;
 }
 
-const LOCK_WAIT_SECONDS = 10;
+// As long as the desktop program waits for it.
+const LOCK_WAIT_SECONDS = 5;
 
 function takeLock() {
   return new Promise((resolve, reject) => {
