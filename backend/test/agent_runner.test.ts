@@ -42,8 +42,12 @@ async function pairedHome(extra: Record<string, unknown> = {}): Promise<Home> {
 }
 
 function runner(home: Home, ...args: string[]): Promise<{ code: number | null; stdout: string; stderr: string }> {
+  return runnerWith({}, home, ...args);
+}
+
+function runnerWith(env: Record<string, string>, home: Home, ...args: string[]): Promise<{ code: number | null; stdout: string; stderr: string }> {
   return new Promise((resolve) => {
-    const child = spawn(process.execPath, [script, ...args], { env: { ...process.env, HOME: home.dir, ...timing } });
+    const child = spawn(process.execPath, [script, ...args], { env: { ...process.env, HOME: home.dir, ...timing, ...env } });
     let stdout = '';
     let stderr = '';
     child.stdout.on('data', (d) => (stdout += d));
@@ -52,8 +56,8 @@ function runner(home: Home, ...args: string[]): Promise<{ code: number | null; s
   });
 }
 
-function startRunner(home: Home): ChildProcess {
-  const child = spawn(process.execPath, [script, 'run'], { env: { ...process.env, HOME: home.dir, ...timing }, stdio: 'ignore' });
+function startRunner(home: Home, env: Record<string, string> = {}): ChildProcess {
+  const child = spawn(process.execPath, [script, 'run'], { env: { ...process.env, HOME: home.dir, ...timing, ...env }, stdio: 'ignore' });
   running.add(child);
   child.on('exit', () => running.delete(child));
   return child;
@@ -246,5 +250,32 @@ describe('two runners', () => {
     assert.equal(job.runner_id, bId);
     const answers = (await admin.from('messages').select('id').eq('reply_to', slow)).data!;
     assert.equal(answers.length, 1);
+  });
+});
+
+describe('Claude Code on the device', () => {
+  test('a local runner without an address asks the claude tool, whose version the runner reports', async () => {
+    for (const child of running) child.kill('SIGTERM');
+    await until(async () => running.size === 0, 'the other runners to stop');
+    const home = await pairedHome();
+    // A stand-in for the tool: it tells its version, or answers from its input.
+    const bin = join(home.dir, 'bin');
+    mkdirSync(bin);
+    writeFileSync(join(bin, 'claude'), `#!/bin/sh
+if [ "$1" = "--version" ]; then echo "2.1.7 (Claude Code)"; exit 0; fi
+echo "$@" > "${bin}/args"; cat > "${bin}/prompt"; echo "Claude says hello"
+`, { mode: 0o755 });
+    const env = { PATH: `${bin}:${process.env.PATH}` };
+    const registered = await runnerWith(env, home, 'register', 'claude-box', '--space', ids.space);
+    assert.equal(registered.code, 0, registered.stderr);
+    const id = JSON.parse(home.settings()).runner_id;
+    assert.deepEqual((await admin.from('runners').select('capabilities').eq('id', id).single()).data!.capabilities, { claude: '2.1.7' });
+    await useRuntime('local_runner', { provider: 'claude_code', model: 'sonnet' }, id);
+    startRunner(home, env);
+    const job = await closedJob(await ask('Are you there?'));
+    assert.equal(job.status, 'done', job.error);
+    assert.equal((await replyOf(job)).body, 'Claude says hello');
+    assert.equal(readFileSync(join(bin, 'args'), 'utf8').trim(), '-p --output-format text --model sonnet');
+    assert.match(readFileSync(join(bin, 'prompt'), 'utf8'), /Keep the books tidy\.[^]*Olivia Owner: Are you there\?/);
   });
 });
