@@ -132,21 +132,17 @@ export function useSettingsData({ client, spaceId, me, isOwner, onChange }: Sett
   const reload = useCallback(async () => {
     if (!me) return;
     const mine = ++generation.current;
+    const current = () => mine === generation.current;
     setLoading(true);
-    try {
-      const readLists = isOwner && spaceId ? readOwnerLists(client, spaceId) : Promise.resolve(null);
-      const [nextLists, nextAccount] = await Promise.all([readLists, readAccount(client, me)]);
-      if (mine !== generation.current) return;
-      setLists(nextLists);
-      setAccount(nextAccount);
-      setFailure(null);
-    } catch (error) {
-      if (mine !== generation.current) return;
-      console.error('settings data', error);
-      setFailure(error);
-    } finally {
-      if (mine === generation.current) setLoading(false);
-    }
+    // The account shows as soon as it is read; the owner's lists take a few reads more.
+    const account = readAccount(client, me).then((row) => current() && setAccount(row));
+    const ownerLists = isOwner && spaceId ? readOwnerLists(client, spaceId).then((next) => current() && setLists(next)) : Promise.resolve();
+    const results = await Promise.allSettled([account, ownerLists]);
+    if (!current()) return;
+    const failed = results.find((result): result is PromiseRejectedResult => result.status === 'rejected');
+    if (failed) console.error('settings data', failed.reason);
+    setFailure(failed ? failed.reason : null);
+    setLoading(false);
   }, [client, spaceId, me, isOwner]);
 
   useEffect(() => {

@@ -1,0 +1,68 @@
+// The settings screen in the real program under Xvfb: "Settings…" from the menu opens it on
+// its first tab, a tab asked for by a menu id opens on that tab, and a screenshot of each tab
+// for the owner in day and in night style.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, waitFor } from './lib/harness.mjs';
+import { startProgramBackend } from './lib/program-backend.mjs';
+import { Desk } from './lib/desk.mjs';
+
+const tabs = ['Account', 'Agents', 'Access', 'Rules', 'People', 'Groups', 'Supervision', 'Models', 'Connectors', 'Devices'];
+
+describe('settings in the program', () => {
+  let b;
+  let program;
+  let page;
+
+  before(async () => {
+    b = await startProgramBackend();
+    program = await launch();
+    page = await program.appWindow();
+    await b.signInProgram(page, 'owner@vell.test');
+    await waitFor(() => page.execute(() => document.readyState === 'complete' && !!localStorage.getItem('vell.session')), { what: 'the signed-in page' });
+  });
+  after(async () => {
+    await program?.stop();
+    await b?.stop();
+  });
+
+  const shownTab = () => page.execute(() => document.querySelector('[role="tab"][aria-selected="true"]')?.textContent ?? null);
+
+  test('"Settings…" from the menu opens the settings on Account', async () => {
+    const desk = new Desk(program);
+    await waitFor(() => page.execute(() => !!document.querySelector('[data-testid="space-shell"], aside, nav')), { what: 'the signed-in shell' });
+    await desk.focusWindow();
+    await desk.keys('ctrl+comma');
+    await waitFor(() => page.execute(() => !!document.querySelector('[data-testid="settings-screen"]')), { what: 'the settings screen' });
+    await waitFor(async () => (await shownTab()) === 'Account', { what: 'the Account tab' });
+    assert.deepEqual(await waitFor(() => page.execute(() => {
+      const names = [...document.querySelectorAll('[role="tab"]')].map((t) => t.textContent);
+      return names.length === 10 && names;
+    }), { what: 'ten tabs' }), tabs);
+  });
+
+  test('a menu id naming a tab opens that tab, and every tab is shot in day and night', async () => {
+    for (const [theme, label] of [['day', 'Day'], ['night', 'Night']]) {
+      // Picked on the style card, as a person would.
+      await page.execute((id) => window.dispatchEvent(new CustomEvent('vell:menu', { detail: id })), 'settings:family');
+      await waitFor(() => page.execute((text) => {
+        const radio = [...document.querySelectorAll('[role="radio"]')].find((r) => r.textContent.startsWith(text));
+        radio?.click();
+        return radio?.getAttribute('aria-checked') === 'true';
+      }, label), { what: `the ${label} style` });
+      assert.equal(await page.execute(() => document.documentElement.getAttribute('data-theme')), theme);
+      for (const [index, name] of tabs.entries()) {
+        const key = ['family', 'agents', 'access', 'rules', 'people', 'groups', 'supervision', 'models', 'connectors', 'runners'][index];
+        await page.execute((id) => window.dispatchEvent(new CustomEvent('vell:menu', { detail: id })), `settings:${key}`);
+        await waitFor(async () => (await shownTab()) === name, { what: `the ${name} tab` });
+        await waitFor(() => page.execute((tab) => {
+          if (tab === 'family') return !!document.querySelector('input[autocomplete="given-name"]:not([disabled])');
+          if (tab === 'people') return document.querySelectorAll('nav button').length >= 4;
+          return true;
+        }, key), { what: `the ${name} tab's data` });
+        await new Promise((r) => setTimeout(r, 400));
+        await page.screenshot(`program-settings-${key}-${theme}`);
+      }
+    }
+  });
+});
