@@ -180,7 +180,7 @@ describe('the settings screen', () => {
       await page.unrouteAll();
       await page.reload();
       await page.waitForFunction(() => document.documentElement.getAttribute('data-theme') === 'day');
-      await page.getByRole('radiogroup', { name: 'Appearance' }).getByRole('radio', { name: /Automatic/ }).click();
+      await page.getByRole('radiogroup', { name: 'Appearance' }).getByRole('radio', { name: /^System/ }).click();
       await page.waitForFunction(() => localStorage.getItem('vell_style') === '{}');
       for (let i = 0; i < 50 && (await stored()) !== null; i++) await new Promise((r) => setTimeout(r, 100));
       assert.equal(await stored(), null);
@@ -211,7 +211,17 @@ describe('the settings screen', () => {
     });
   });
 
-  describe('the space card', () => {
+  describe('the space card and the plan', () => {
+    test('the plan card shows the use against the limits and where to ask for more', async () => {
+      const { context, page } = await settingsAs('owner@vell.test');
+      const plan = page.locator('section', { has: page.getByRole('heading', { name: 'Plan · Pro' }) });
+      await plan.getByText('4 of 15').waitFor();
+      await plan.getByText('2 of 10').waitFor();
+      assert.match(await plan.locator('p').textContent(), /^The Enterprise plan holds more: write to .+@.+\.$/);
+      assert.match(await plan.getByRole('link').getAttribute('href'), /^mailto:/);
+      await context.close();
+    });
+
     const png = Buffer.from('89504e470d0a1a0a0000000d4948445200000001000000010806000000'
       + '1f15c4890000000d49444154789c6360f8cfc0f01f0005000201a5c2b6d70000000049454e44ae426082', 'hex');
     const svg = Buffer.from('<svg xmlns="http://www.w3.org/2000/svg"><script>alert(1)</script></svg>');
