@@ -282,3 +282,80 @@ test('the space switcher shows another space, from the menu and from the keyboar
   await h.screenshot(narrow.page, 'shell-narrow-thread');
   await narrow.context.close();
 });
+
+test('refused reads of the space lists keep what is shown and leave the cache as it was', async () => {
+  const { context, page, ready } = await open('member@vell.test');
+  const refusals = [];
+  page.on('console', (m) => { if (m.type() === 'error' && m.text().startsWith('space data')) refusals.push(m.text()); });
+  await ready;
+  await section(page, 'Agents').waitFor();
+  await page.waitForTimeout(800);
+  const cachedAgents = () => page.evaluate(() => new Promise((done) => {
+    const open = indexedDB.open('vell-cache', 1);
+    open.onsuccess = () => {
+      const store = open.result.transaction('kv').objectStore('kv');
+      const all = store.getAll();
+      all.onsuccess = () => { open.result.close(); done(all.result.find((e) => e.value?.agents)?.value.agents.length ?? null); };
+    };
+  }));
+  assert.equal(await cachedAgents(), 2);
+  await h.fault(page, '/rest/v1/agents', { status: 500, body: { code: 'XX000', message: 'refused' } });
+  await h.fault(page, '/rest/v1/conversation_members', { status: 500, body: { code: 'XX000', message: 'refused' } });
+  await context.setOffline(true);
+  await context.setOffline(false);
+  await page.waitForTimeout(2000);
+  assert.ok(refusals.length >= 1, 'the refused reads were made and logged');
+  assert.deepEqual(await rows(page, 'Agents'), ['Ada', 'Bruno']);
+  assert.equal(await cachedAgents(), 2);
+  await context.close();
+});
+
+test('menu ids and settings routes: the settings tab in the path, back to "/" when they close', async () => {
+  const { context, page, ready } = await open('owner@vell.test', { url: new URL('/settings/agents', h.site).href });
+  await ready;
+  await page.getByRole('tab', { name: 'Agents', selected: true }).waitFor();
+  assert.equal(await sidebar(page).count(), 0, 'no sidebar beside the settings');
+  await page.getByRole('button', { name: 'Close' }).first().click();
+  await section(page, 'Agents').waitFor();
+  assert.equal(new URL(page.url()).pathname, '/');
+  await page.evaluate(() => window.dispatchEvent(new CustomEvent('vell:menu', { detail: 'settings:people' })));
+  await page.getByRole('tab', { name: 'People', selected: true }).waitFor();
+  assert.equal(new URL(page.url()).pathname, '/settings/people');
+  await page.evaluate(() => window.dispatchEvent(new CustomEvent('vell:menu', { detail: 'settings' })));
+  await page.waitForFunction(() => location.pathname === '/settings');
+  await page.keyboard.press('Escape');
+  await section(page, 'Agents').waitFor();
+  await page.evaluate(() => window.dispatchEvent(new CustomEvent('vell:menu', { detail: 'new-thread' })));
+  await page.getByRole('dialog').waitFor();
+  await context.close();
+});
+
+test('archiving from the sidebar closes the thread and waits five seconds; Undo calls nothing', async () => {
+  const { context, page } = await open('owner@vell.test', { url: 'about:blank' });
+  const archives = [];
+  page.on('request', (r) => { if (r.url().includes('/rpc/archive_conversation')) archives.push(r.postDataJSON()); });
+  await page.clock.install();
+  await page.goto(h.site);
+  await section(page, 'Groups').waitFor();
+  await row(page, WEBSITE).click();
+  await row(page, WEBSITE).click({ button: 'right' });
+  await page.getByRole('menuitem', { name: 'Archive' }).click();
+  await page.getByText('« Website » is archived.').waitFor();
+  assert.equal(await row(page, WEBSITE).count(), 0);
+  assert.equal(await sidebar(page).locator('button[aria-current="true"]').count(), 0, 'the shown thread closed');
+  await page.getByRole('button', { name: 'Undo' }).click();
+  await row(page, WEBSITE).waitFor();
+  await page.clock.fastForward(6000);
+  assert.deepEqual(archives, []);
+
+  await row(page, WEBSITE).click({ button: 'right' });
+  await page.getByRole('menuitem', { name: 'Archive' }).click();
+  await page.clock.fastForward(4000);
+  assert.deepEqual(archives, []);
+  await page.clock.fastForward(1500);
+  await page.waitForFunction(() => true);
+  for (let i = 0; i < 30 && archives.length === 0; i++) await page.waitForTimeout(100);
+  assert.deepEqual(archives, [{ p_conversation_id: WEBSITE }]);
+  await page.getByText('« Website » is archived.').waitFor({ state: 'detached' });
+  await context.close();
+});

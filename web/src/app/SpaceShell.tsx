@@ -440,7 +440,8 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
           <div className="flex h-11 shrink-0 items-center border-b border-line bg-paper px-1">
             <button
               type="button"
-              onClick={() => (tagScreen ? setTagScreenState(null) : setThread(null))}
+              // On a tag screen the sidebar comes back over it (its tags are there); else the thread closes.
+              onClick={() => (tagScreen ? setBack(true) : setThread(null))}
               className="inline-flex items-center gap-1 rounded-md px-2 py-1.5 text-sm font-medium text-brand hover:bg-track"
             >
               <ArrowLeft aria-hidden className="size-4" />
