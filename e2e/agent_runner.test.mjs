@@ -1,8 +1,8 @@
 // The agent runner in the real program: the page pairs the device, stores a provider key and
-// starts the runner through the program's runner commands; a message to an agent whose model
-// is bound to this device is then answered live (with the agent working meanwhile), through a
-// provider stand-in on loopback. The thread is watched with the real client library as the
-// page's thread view subscribes to it.
+// starts the runner through the program's runner commands (the Devices settings' runner panel
+// makes the same calls); a message typed in the thread of an agent whose model is bound to this
+// device is then answered live, the thread showing the agent at work meanwhile, through a
+// provider stand-in on loopback.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launch, waitFor } from './lib/harness.mjs';
@@ -16,6 +16,8 @@ const ids = {
   adaDirect: '40000000-0000-4000-8000-000000000003',
   laptop: '31000000-0000-4000-8000-000000000001',
 };
+const question = 'What is due this week?';
+const answer = `Echo: Olivia Owner: ${question}`;
 
 let b;
 let provider;
@@ -23,9 +25,11 @@ let program;
 let page;
 before(async () => {
   b = await startProgramBackend();
-  provider = await startProviderStandIn({ slowMs: 1500 });
+  // A model that takes a moment, so the thread shows the agent at work.
+  provider = await startProviderStandIn({ delayMs: 2500 });
   program = await launch({ env: { VELL_RUNNER_CATCH_UP_SECONDS: '2' } });
   page = await program.appWindow();
+  await b.signInProgram(page, 'owner@vell.test');
 });
 after(async () => {
   if (page) await page.invoke('runner_stop', {}).catch(() => {});
@@ -34,12 +38,25 @@ after(async () => {
   await b?.stop();
 });
 
-const ok = (answer, what) => {
-  assert.equal(answer.ok, true, `${what}: ${JSON.stringify(answer.value)}`);
-  return answer.value;
+const ok = (reply, what) => {
+  assert.equal(reply.ok, true, `${what}: ${JSON.stringify(reply.value)}`);
+  return reply.value;
 };
+const pageText = () => page.execute(() => document.body.innerText);
+// A screenshot once the page has painted what it shows now.
+async function shot(name) {
+  await page.executeAsync(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await page.screenshot(name);
+}
 
-test('paired and started from the page, the runner answers a message live, working meanwhile', async () => {
+// Types into the composer through the driver, as a person does, and sends with Enter.
+async function typeAndSend(text) {
+  const found = await page.command('POST', '/element', { using: 'css selector', value: 'textarea' });
+  const element = Object.values(found)[0];
+  await page.command('POST', `/element/${element}/value`, { text: `${text}\uE007` });
+}
+
+test('paired and started from the page, the runner answers a message live, the thread showing the agent at work', async () => {
   const pairing = await b.sessionOf('owner@vell.test');
   ok(await page.invoke('runner_pair', { url: b.url, anonKey: b.keys.anon, refreshToken: pairing.refresh_token,
     userId: pairing.user.id }), 'runner_pair');
@@ -57,33 +74,33 @@ test('paired and started from the page, the runner answers a message live, worki
     config: { provider: 'openai', base_url: provider.url, model: 'gpt-e2e', key_name: 'openai' } }).eq('id', ids.laptop);
   assert.equal(bound.error, null);
 
-  // What the thread view follows: the thread's jobs and its new messages.
-  const jobs = [];
-  const replies = [];
-  const channel = owner.channel(`thread:${ids.adaDirect}`)
-    .on('postgres_changes', { event: '*', schema: 'public', table: 'runner_jobs', filter: `conversation_id=eq.${ids.adaDirect}` },
-      (p) => jobs.push({ status: p.new.status, activity: p.new.activity }))
-    .on('postgres_changes', { event: 'INSERT', schema: 'public', table: 'messages', filter: `conversation_id=eq.${ids.adaDirect}` },
-      (p) => p.new.sender_kind === 'agent' && replies.push(p.new));
-  await new Promise((ready) => channel.subscribe((status) => status === 'SUBSCRIBED' && ready()));
+  // The thread with Ada, opened from the sidebar.
+  await waitFor(() => page.execute((id) => {
+    const row = document.querySelector(`button[data-row="${id}"]`);
+    row?.click();
+    return !!row && !!document.querySelector('textarea');
+  }, ids.adaDirect), { what: 'the thread with Ada', timeout: 30_000 });
+  await waitFor(async () => (await pageText()).includes('Ada, check the bank statement'), { what: 'the thread\'s messages' });
 
-  const sent = await owner.from('messages').insert({ conversation_id: ids.adaDirect, sender_kind: 'human',
-    sender_id: ids.owner, kind: 'text', body: 'What is due this week? [slow]' }).select('id').single();
-  assert.equal(sent.error, null);
-  const reply = await waitFor(() => replies.find((r) => r.reply_to === sent.data.id), { timeout: 30_000, what: 'the answer' });
-  assert.equal(reply.sender_id, ids.ada);
-  assert.equal(reply.body, 'Echo: Olivia Owner: What is due this week? [slow]');
-  assert.equal(reply.runner_id, started.runner_id);
-  // The typing line: Ada was shown working, with what she was doing, before the answer came.
-  const working = jobs.filter((j) => j.status === 'running' && j.activity);
-  assert.ok(working.some((j) => j.activity === 'Thinking with Laptop'), JSON.stringify(jobs));
-  await waitFor(() => jobs.at(-1)?.status === 'done', { what: 'the job to be done' });
+  await typeAndSend(question);
+  // The typing line: Ada at work with what she does, and her typing bubble.
+  await waitFor(async () => (await pageText()).includes('Ada is working · Thinking with Laptop'),
+    { what: 'the typing line', timeout: 20_000 });
+  assert.equal(await page.execute(() => !!document.querySelector('[role="status"][aria-label="Ada is writing…"]')), true);
+  await shot('agent-runner-working');
+
+  await waitFor(async () => (await pageText()).includes(answer), { what: 'the answer in the thread', timeout: 20_000 });
+  await waitFor(async () => !(await pageText()).includes('Ada is working'), { what: 'the typing line to go' });
+  await shot('agent-runner-answered');
+
+  const reply = await owner.from('messages').select('sender_id,body,runner_id,runtime_id').eq('conversation_id', ids.adaDirect)
+    .eq('sender_kind', 'agent').order('created_at', { ascending: false }).limit(1).single();
+  assert.deepEqual(reply.data, { sender_id: ids.ada, body: answer, runner_id: started.runner_id, runtime_id: ids.laptop });
   assert.equal(provider.requests.at(-1).headers.authorization, 'Bearer sk-e2e');
-  await owner.removeChannel(channel);
 
   const status = ok(await page.invoke('runner_status', {}), 'runner_status');
   assert.match(status.log_tail, /answered in/);
-  assert.ok(!status.log_tail.includes('sk-e2e') && !status.log_tail.includes('due this week'), status.log_tail);
+  assert.ok(!status.log_tail.includes('sk-e2e') && !status.log_tail.includes(question), status.log_tail);
   const stopped = ok(await page.invoke('runner_stop', {}), 'runner_stop');
   assert.equal(stopped.running, false);
 });

@@ -4,7 +4,7 @@
 // (earlier messages of the same side come joined before it); markers in that paragraph
 // choose a failure: "[401]" a refused key, "[hang]" no answer at all, "[garbage]" an answer
 // that is not JSON, "[plain]" plain JSON although a stream was asked, "[slow]" an answer after
-// `slowMs`.
+// `slowMs`. `delayMs` holds back every answer (a model that takes its time).
 //
 //   const provider = await startProviderStandIn();
 //   provider.url          // http://127.0.0.1:PORT/v1
@@ -49,7 +49,7 @@ function streamedAnswer(format, text) {
   ].join('');
 }
 
-export async function startProviderStandIn({ slowMs = 3000, reply = (text) => `Echo: ${text}` } = {}) {
+export async function startProviderStandIn({ slowMs = 3000, delayMs = 0, reply = (text) => `Echo: ${text}` } = {}) {
   const requests = [];
   const sockets = new Set();
   const server = createServer((req, res) => {
@@ -78,7 +78,8 @@ export async function startProviderStandIn({ slowMs = 3000, reply = (text) => `E
         res.writeHead(200, { 'content-type': 'text/html' });
         return res.end('<html><body>Bad gateway, try later</body></html>');
       }
-      if (text.includes('[slow]')) await new Promise((resolve) => setTimeout(resolve, slowMs));
+      const wait = text.includes('[slow]') ? slowMs : delayMs;
+      if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
       const answer = reply(text);
       if (body.stream === true && !text.includes('[plain]')) {
         res.writeHead(200, { 'content-type': 'text/event-stream; charset=utf-8', 'cache-control': 'no-cache' });

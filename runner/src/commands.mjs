@@ -70,6 +70,10 @@ async function run(args) {
   if (!pairing) return report(NOT_PAIRED), 1;
   const runnerId = storedRunnerId(readSettings());
   if (!runnerId) return report(NOT_REGISTERED), 1;
+  // A fault of this script's own is logged, never the end of the runner.
+  for (const event of ['uncaughtException', 'unhandledRejection']) {
+    process.on(event, (error) => report(`unexpected: ${error?.message ?? error}`));
+  }
   const session = new BackendSession(pairing);
   let stopping = false;
   const stopped = new Promise((resolve) => {

@@ -52,12 +52,18 @@ export function startJobFeed({ session, onChange, onJoined, onLost, retryMs = [1
     } catch (error) {
       return drop(error.message);
     }
-    const Socket = await socketClass();
-    const address = new URL(`${session.url}/realtime/v1/websocket`);
-    address.protocol = address.protocol === 'https:' ? 'wss:' : 'ws:';
-    address.searchParams.set('apikey', session.anonKey);
-    address.searchParams.set('vsn', '2.0.0');
-    const ws = new Socket(address.href);
+    let ws;
+    try {
+      const Socket = await socketClass();
+      const address = new URL(`${session.url}/realtime/v1/websocket`);
+      address.protocol = address.protocol === 'https:' ? 'wss:' : 'ws:';
+      address.searchParams.set('apikey', session.anonKey);
+      address.searchParams.set('vsn', '2.0.0');
+      ws = new Socket(address.href);
+    } catch (error) {
+      // Without a WebSocket (Node.js before 22 without the ws package) the catch-up reads remain.
+      return drop(`realtime is not available (${error.message})`);
+    }
     socket = ws;
     let lost = false;
     const lose = (why) => {
