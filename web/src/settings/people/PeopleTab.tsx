@@ -57,7 +57,7 @@ export function PeopleTab({ client, texts, space, focus, showTab, openThread, pe
         last={{ label: texts.inviteSomeone, icon: <UserPlus className="size-3.5" />, action: () => showTab('family') }}
       >
         {selected ? (
-          <PersonDetails key={selected.key} texts={texts} row={selected} space={{ ...space }} roles={roles} showTab={showTab} openThread={openThread} personCards={personCards} />
+          <PersonDetails key={selected.key} texts={texts} row={selected} space={space} roles={roles} showTab={showTab} openThread={openThread} personCards={personCards} />
         ) : null}
       </Roster>
       {space.isOwner && spaceCards ? spaceCards() : null}
