@@ -152,6 +152,9 @@ describe('the settings screen', () => {
     test('the style follows the account and survives a reload, and a failed read keeps it', async () => {
       const { context, page } = await settingsAs('guest@vell.test');
       const html = () => page.evaluate(() => Object.fromEntries([...document.documentElement.attributes].filter((a) => a.name.startsWith('data-')).map((a) => [a.name, a.value])));
+      // A style picked while a name is being typed leaves the typing alone.
+      await page.waitForFunction(() => document.querySelector('input[autocomplete="given-name"]')?.value === 'Gus');
+      await page.getByLabel('First name').fill('Gustav');
       await page.getByRole('radiogroup', { name: 'Appearance' }).getByRole('radio', { name: /Night/ }).click();
       await page.getByRole('radiogroup', { name: 'Colours' }).getByRole('radio', { name: /Gold/ }).click();
       await page.getByRole('radiogroup', { name: 'Message font' }).getByRole('radio', { name: /System/ }).click();
@@ -161,6 +164,7 @@ describe('the settings screen', () => {
       const stored = async () => (await mine.from('accounts').select('style').eq('id', ids.guest).single()).data.style;
       for (let i = 0; i < 50 && (await stored())?.text !== 'system'; i++) await new Promise((r) => setTimeout(r, 100));
       assert.deepEqual(await stored(), { font: 'system', text: 'system', theme: 'night', palette: 'gold' });
+      assert.equal(await page.getByLabel('First name').inputValue(), 'Gustav');
       await h.screenshot(page, 'settings-account-night-gold');
 
       await page.reload();

@@ -40,8 +40,10 @@ export function AccountForm({ texts, data, email }: { texts: Texts; data: Settin
   const [error, setError] = useState<string | null>(null);
   const ids = { first: useId(), last: useId(), email: useId() };
 
-  // The form takes the stored values again whenever the account is read again.
-  useEffect(() => setDraft(draftOf(account)), [account]);
+  // The form takes the stored values again whenever they change (a reload, this form's save),
+  // but not when another card saves another column, which would wipe what is being typed.
+  const stored = draftOf(account);
+  useEffect(() => setDraft(draftOf(account)), [stored.firstName, stored.lastName, stored.notifications, stored.movedFromShown, account === null]);
 
   const change = (patch: Partial<Draft>) => {
     setDraft((was) => ({ ...was, ...patch }));
