@@ -359,3 +359,42 @@ test('archiving from the sidebar closes the thread and waits five seconds; Undo 
   await page.getByText('« Website » is archived.').waitFor({ state: 'detached' });
   await context.close();
 });
+
+test('a folded section stays folded after a reload, with the unread sum on its heading; night colours', async () => {
+  const { context, page, ready } = await open('owner@vell.test', { colorScheme: 'dark' });
+  await ready;
+  await section(page, 'People').waitFor();
+  await section(page, 'People').getByRole('button', { name: 'People' }).click();
+  await section(page, 'People').getByRole('img', { name: /^\d+ unread$/ }).waitFor();
+  assert.equal(await section(page, 'People').locator('button[data-row]').count(), 0);
+  await page.reload();
+  await section(page, 'People').waitFor();
+  assert.equal(await section(page, 'People').getByRole('button', { name: 'People' }).getAttribute('title'), 'Unfold People');
+  assert.equal(await section(page, 'People').locator('button[data-row]').count(), 0);
+  await h.screenshot(page, 'shell-wide-night');
+  await context.close();
+});
+
+test('Ctrl+Shift+F hides the sidebar beside the open thread, the choice is kept, and Escape brings it back', async () => {
+  const { context, page, ready } = await open('member@vell.test');
+  await ready;
+  await section(page, 'Groups').waitFor();
+  await page.locator('main').click({ position: { x: 5, y: 200 } });
+  await page.keyboard.press('Control+Shift+F');
+  await sidebar(page).waitFor({ state: 'detached' });
+  await page.reload();
+  await page.locator('main').waitFor();
+  await page.waitForTimeout(500);
+  assert.equal(await sidebar(page).count(), 0, 'full screen is kept for the account');
+  await page.locator('main').click({ position: { x: 5, y: 200 } });
+  await page.keyboard.press('Escape');
+  await sidebar(page).waitFor();
+  // Ctrl+2 with one space is let through.
+  const prevented = await page.evaluate(() => {
+    const event = new KeyboardEvent('keydown', { key: '2', ctrlKey: true, bubbles: true, cancelable: true });
+    window.dispatchEvent(event);
+    return event.defaultPrevented;
+  });
+  assert.equal(prevented, false);
+  await context.close();
+});
