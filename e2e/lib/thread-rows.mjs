@@ -1,0 +1,44 @@
+// Seeded ids and a service client for the thread tests: rows written as the back end's own
+// services write them (messages at a chosen time, agents' messages), read back to check.
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { root } from './page.mjs';
+
+const fromBackend = createRequire(join(root, 'backend/package.json'));
+
+export const ids = {
+  owner: '00000000-0000-4000-8000-000000000001',
+  admin: '00000000-0000-4000-8000-000000000002',
+  member: '00000000-0000-4000-8000-000000000003',
+  guest: '00000000-0000-4000-8000-000000000004',
+  space: '10000000-0000-4000-8000-000000000001',
+  ada: '20000000-0000-4000-8000-000000000001',
+  bruno: '20000000-0000-4000-8000-000000000002',
+  family: '40000000-0000-4000-8000-000000000001',
+  projects: '40000000-0000-4000-8000-000000000002',
+  adaThread: '40000000-0000-4000-8000-000000000003',
+  miaThread: '40000000-0000-4000-8000-000000000004',
+  voice: '60000000-0000-4000-8000-000000000003',
+  file: '60000000-0000-4000-8000-000000000005',
+  proposal: '60000000-0000-4000-8000-000000000006',
+  adaHello: '60000000-0000-4000-8000-000000000002',
+};
+
+export function serviceClient(h) {
+  const { createClient } = fromBackend('@supabase/supabase-js');
+  return createClient(h.backendUrl, h.keys.service, {
+    auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
+    realtime: { transport: fromBackend('ws') }, db: { retry: false },
+  });
+}
+
+/** Inserts rows with the service key and answers them; a refusal fails the test at once. */
+export async function insert(db, table, rows) {
+  const { data, error } = await db.from(table).insert(rows).select('*');
+  if (error) throw new Error(`${table}: ${error.message}`);
+  return data;
+}
+
+export const threadUrl = (h, threadId) => `${h.site}?thread=${threadId}`;
+
+export const bubble = (page, messageId) => page.locator(`[data-message-id="${messageId}"]`);
