@@ -99,7 +99,8 @@ describe('archive, delete, forward', () => {
 
     await bubble(page, second.id).getByRole('article').click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Archive' }).click();
-    await page.waitForRequest((r) => r.method() === 'PATCH' && r.url().includes(`id=eq.${second.id}`), { timeout: 7000 });
+    const written = await page.waitForResponse((r) => r.request().method() === 'PATCH' && r.url().includes(`id=eq.${second.id}`), { timeout: 7000 });
+    assert.ok(written.ok(), `the archive is written (${written.status()})`);
     const { data } = await db.from('messages').select('archived_at').eq('id', second.id).single();
     assert.ok(data.archived_at);
     await context.close();
@@ -161,6 +162,7 @@ describe('archive, delete, forward', () => {
     await field.press('Enter');
     await line.getByRole('button', { name: 'Forward to the thread of Ada' }).click();
     await page.getByText('@ada can you check the plan?').first().waitFor({ timeout: 10_000 });
+    await page.getByText('Forwarded to Ada').waitFor({ timeout: 10_000 });
     const { data } = await db.from('messages').select('conversation_id,handed_to,body').ilike('body', '%can you check the plan%');
     const original = data.find((m) => m.conversation_id === ids.projects);
     assert.deepEqual(original.handed_to, [ids.ada]);

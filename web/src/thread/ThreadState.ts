@@ -227,7 +227,7 @@ export class ThreadState {
     if (!this.current(token, threadId)) return;
 
     if (read.error) {
-      if (isOfflineError(read.error)) {
+      if (isOfflineError(read.error, read.status)) {
         markOffline(this.cacheAt ? new Date(this.cacheAt) : undefined);
         return;
       }
@@ -245,10 +245,10 @@ export class ThreadState {
     await this.readAround(token, threadId);
   }
 
-  private async readMessages(threadId: string): Promise<{ messages: Message[]; error: BackendError | null }> {
+  private async readMessages(threadId: string): Promise<{ messages: Message[]; error: BackendError | null; status?: number }> {
     const db = this.client;
     const newest = await db.from('messages').select('*').eq('conversation_id', threadId).order('created_at', { ascending: false }).limit(NEWEST_COUNT);
-    if (newest.error) return { messages: [], error: newest.error };
+    if (newest.error) return { messages: [], error: newest.error, status: newest.status };
     const messages = ((newest.data ?? []) as Message[]).reverse();
     const focus = this.focusId;
     if (!focus || messages.some((m) => m.id === focus)) return { messages, error: null };
@@ -260,8 +260,8 @@ export class ThreadState {
       db.from('messages').select('*').eq('conversation_id', threadId).lt('created_at', time).order('created_at', { ascending: false }).limit(BEFORE_FOCUS),
       db.from('messages').select('*').eq('conversation_id', threadId).gte('created_at', time).order('created_at', { ascending: true }).limit(FROM_FOCUS),
     ]);
-    const error = before.error ?? from.error;
-    if (error) return { messages: [], error };
+    const failed = before.error ? before : from.error ? from : null;
+    if (failed) return { messages: [], error: failed.error, status: failed.status };
     return { messages: [...((before.data ?? []) as Message[]).reverse(), ...((from.data ?? []) as Message[])], error: null };
   }
 

@@ -146,26 +146,27 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
   );
 
   // ---- archive with undo ----
-  const archiveNow = useRef<(() => void) | null>(null);
+  const archiveNow = useRef<{ id: Id; timer: ReturnType<typeof setTimeout> } | null>(null);
+  const writeArchive = useCallback(() => {
+    const pending = archiveNow.current;
+    if (!pending) return;
+    clearTimeout(pending.timer);
+    archiveNow.current = null;
+    setPendingArchive((now) => (now === pending.id ? null : now));
+    void state.archive(pending.id).catch((error) => console.error('archive message', error));
+  }, [state]);
   const startArchive = (id: Id) => {
-    archiveNow.current?.();
-    const timer = setTimeout(() => flush(), ARCHIVE_UNDO_MS);
-    const flush = () => {
-      clearTimeout(timer);
-      archiveNow.current = null;
-      setPendingArchive((now) => (now === id ? null : now));
-      void state.archive(id).catch((error) => console.error('archive message', error));
-    };
-    archiveNow.current = flush;
+    writeArchive();
+    archiveNow.current = { id, timer: setTimeout(writeArchive, ARCHIVE_UNDO_MS) };
     setPendingArchive(id);
   };
   const undoArchive = () => {
+    if (archiveNow.current) clearTimeout(archiveNow.current.timer);
     archiveNow.current = null;
     setPendingArchive(null);
   };
-  useEffect(() => () => archiveNow.current?.(), []);
-  // A pending archive does not outlive its thread: it is written at once.
-  useEffect(() => () => archiveNow.current?.(), [thread.id]);
+  // A pending archive does not outlive its view or its thread: it is written at once.
+  useEffect(() => writeArchive, [writeArchive, thread.id]);
 
   // ---- sending ----
   const handOverTo = async (message: Message | null, agents: Agent[]) => {
@@ -384,6 +385,7 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
             const box = event.currentTarget;
             atBottom.current = box.scrollHeight - box.scrollTop - box.clientHeight < 48;
           }}>
+          <div className="flex min-h-full flex-col justify-end">
           {emptyHome ? (
             <WelcomeGreeting spaceName={space.family?.name || thread.title || ''} picture={space.family?.picture_url ?? null} agents={space.agents}
               isOwner={owner} peopleCount={space.people.length} texts={texts}
@@ -427,6 +429,7 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
             );
           })}
           {typingBubbles.map((agent) => <TypingBubble key={agent.id} agent={agent} label={texts.typing} />)}
+          </div>
         </div>
       )}
 
