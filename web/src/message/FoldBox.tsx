@@ -2,10 +2,12 @@
 // the box changes size.
 import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { cn } from '../kit/cn';
-import { foldedHeight, lineHeightOf } from './rules';
+import { FOLD_OVER_LINES, foldedHeight, lineHeightOf } from './rules';
 
 interface FoldBoxProps {
   children: ReactNode;
+  /** The text inside: one that cannot reach the fold is never measured. */
+  text: string;
   unfolded: boolean;
   onUnfold?: () => void;
   /** Opens the message sheet; offered beside "Read more" when given. */
@@ -15,20 +17,35 @@ interface FoldBoxProps {
   light?: boolean;
 }
 
-export function FoldBox({ children, unfolded, onUnfold, onFullScreen, readMore, fullScreen, light }: FoldBoxProps) {
+/** Fewer lines than the fold even at 30 characters a line: no need to measure. */
+export function surelyShort(text: string): boolean {
+  let lines = 0;
+  for (const line of text.split('\n')) lines += Math.max(1, Math.ceil(line.length / 30));
+  return lines < FOLD_OVER_LINES - 1;
+}
+
+export function FoldBox({ children, text, unfolded, onUnfold, onFullScreen, readMore, fullScreen, light }: FoldBoxProps) {
   const inner = useRef<HTMLDivElement>(null);
   const [folded, setFolded] = useState<number | null>(null);
 
+  const mayFold = !unfolded && !surelyShort(text);
   useLayoutEffect(() => {
     const box = inner.current;
-    if (!box || unfolded) return;
+    if (!box || !mayFold) {
+      setFolded(null);
+      return;
+    }
+    // Measured when the observer reports the box's size: after layout, never forcing one per
+    // message while a long list is drawn.
     const measure = () => setFolded(foldedHeight(box.scrollHeight, lineHeightOf(getComputedStyle(box))));
-    measure();
-    if (typeof ResizeObserver === 'undefined') return;
+    if (typeof ResizeObserver === 'undefined') {
+      measure();
+      return;
+    }
     const observer = new ResizeObserver(measure);
     observer.observe(box);
     return () => observer.disconnect();
-  }, [unfolded]);
+  }, [mayFold]);
 
   const fold = !unfolded && folded !== null;
   return (

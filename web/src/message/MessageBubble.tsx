@@ -1,5 +1,6 @@
 // One message of a thread or a feed: its author, its body by kind, reactions, the time and status
 // of one's own messages, and the menu of its actions. An action that is not given is not offered.
+import { createPortal } from 'react-dom';
 import { memo, useCallback, useRef, useState, type ComponentType, type MouseEvent, type ReactNode, type TouchEvent } from 'react';
 import { Check, Copy, CornerUpRight, FileText, Forward, Star, ThumbsUp } from 'lucide-react';
 import type { Agent, Message, Reaction } from '../backend/records';
@@ -198,7 +199,7 @@ export const MessageBubble = memo(function MessageBubble(props: MessageBubblePro
 
   const foldedText = (shown: string) =>
     shown ? (
-      <FoldBox unfolded={!!props.unfolded} onUnfold={actions.expand} readMore={texts.readMore} fullScreen={texts.fullScreen} light={light}
+      <FoldBox text={shown} unfolded={!!props.unfolded} onUnfold={actions.expand} readMore={texts.readMore} fullScreen={texts.fullScreen} light={light}
         onFullScreen={actions.fullScreen ? () => actions.fullScreen!(fullScreenTitle(), text, markdown) : undefined}>
         <RichText text={shown} markdown={markdown} light={light} pills={props.pills} onMention={actions.onMention} tagAction={actions.tagAction} />
       </FoldBox>
@@ -292,7 +293,7 @@ export const MessageBubble = memo(function MessageBubble(props: MessageBubblePro
     );
 
   return (
-    <div data-message-id={message.id} className={cn('group/message flex gap-2 px-4', mine ? 'flex-row-reverse' : 'flex-row', first ? 'mt-3' : 'mt-0.5', !showFooter && (counts.length > 0 || !mine) && 'mb-1', counts.length > 0 && 'mb-3')}>
+    <div data-message-id={message.id} className={cn('group/message flex gap-2 px-4 [contain-intrinsic-size:auto_64px] [content-visibility:auto]', mine ? 'flex-row-reverse' : 'flex-row', first ? 'mt-3' : 'mt-0.5', !showFooter && (counts.length > 0 || !mine) && 'mb-1', counts.length > 0 && 'mb-3')}>
       {mine ? null : (
         <div className="w-7 shrink-0 self-end">
           {first ? (actions.openCard ? (
@@ -398,10 +399,13 @@ export const MessageBubble = memo(function MessageBubble(props: MessageBubblePro
           </div>
         ) : null}
       </div>
-      {menuAt ? (
-        <MessageMenu at={menuAt} label={author} onClose={closeMenu} entries={entries}
-          reactions={actions.react ? { given, toggle: actions.react } : null} />
-      ) : null}
+      {menuAt
+        ? createPortal(
+            <MessageMenu at={menuAt} label={author} onClose={closeMenu} entries={entries}
+              reactions={actions.react ? { given, toggle: actions.react } : null} />,
+            document.body,
+          )
+        : null}
     </div>
   );
 });

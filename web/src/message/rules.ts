@@ -94,8 +94,13 @@ export function reactionCounts(reactions: readonly Reaction[]): { emoji: string;
 }
 
 /** Hours and minutes, two digits each. */
+const clocks = new Map<string, Intl.DateTimeFormat>();
+
 export function clockTime(iso: string, locale?: string): string {
-  return new Intl.DateTimeFormat(locale, { hour: '2-digit', minute: '2-digit' }).format(new Date(iso));
+  const key = locale ?? '';
+  let clock = clocks.get(key);
+  if (!clock) clocks.set(key, (clock = new Intl.DateTimeFormat(locale, { hour: '2-digit', minute: '2-digit' })));
+  return clock.format(new Date(iso));
 }
 
 /** The first line with words of a text, for reply quotes. */

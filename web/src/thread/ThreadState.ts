@@ -11,6 +11,7 @@ import { ATTACHMENTS_BUCKET, audioExtension, fileExtension, fileMessageKind, obj
 export const NEWEST_COUNT = 200;
 export const BEFORE_FOCUS = 20;
 export const FROM_FOCUS = 200;
+const CACHE_WRITE_DELAY_MS = 250;
 
 export interface ForwardRow {
   id: string;
@@ -153,11 +154,18 @@ export class ThreadState {
     if (messagesChanged) this.writeCache();
   }
 
+  private cacheTimer: ReturnType<typeof setTimeout> | null = null;
+
+  /** Changes that come in a burst are written once, a moment after the last. */
   private writeCache(): void {
-    const threadId = this.threadId;
-    if (!threadId || !this.networkLoaded || !getConnectivity().online) return;
-    if (!this.all.every((m) => m.conversation_id === threadId)) return;
-    void this.cache.write(`thread:${threadId}`, { messages: this.all, reactions: this.reactions } satisfies CachedThread).catch(() => {});
+    if (this.cacheTimer !== null) return;
+    this.cacheTimer = setTimeout(() => {
+      this.cacheTimer = null;
+      const threadId = this.threadId;
+      if (!threadId || !this.networkLoaded || !getConnectivity().online) return;
+      if (!this.all.every((m) => m.conversation_id === threadId)) return;
+      void this.cache.write(`thread:${threadId}`, { messages: this.all, reactions: this.reactions } satisfies CachedThread).catch(() => {});
+    }, CACHE_WRITE_DELAY_MS);
   }
 
   // ---- loading ----

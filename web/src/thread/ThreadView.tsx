@@ -1,6 +1,6 @@
 // The chat area of an open thread: its header, the messages grouped by day and sender, agents at
 // work, the composer, and the lines and dialogs around them.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type DragEvent, type ReactNode } from 'react';
+import { startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type DragEvent, type ReactNode } from 'react';
 import { Maximize2, Minimize2, Settings2, Star, X } from 'lucide-react';
 import type { Agent, Id, Message, Reaction } from '../backend/records';
 import { cardTitle } from '../cards/cardFacts';
@@ -29,6 +29,8 @@ const ARCHIVE_UNDO_MS = 5000;
 const FOCUS_AGAIN_MS = 700;
 const HIGHLIGHT_MS = 2400;
 const USUAL = '';
+/** A thread opens with its newest messages drawn first; the older ones follow right after. */
+const FIRST_DRAWN = 30;
 
 /** What later views plug in: the full composer, the agent's feed, cards, previews. */
 export interface ThreadViewSeams {
@@ -67,13 +69,21 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
   }, [space.people, texts.someone]);
   const myName = personName(me);
 
+  // A former agent is drawn from the name and picture kept on its messages, made once per name.
+  const formerAgents = useMemo(() => new Map<string, Agent>(), [texts, thread.family_id]);
   const agentOf = useCallback((message: Message): { agent: Agent | null; former: boolean } => {
     if (message.sender_kind !== 'agent') return { agent: null, former: false };
     const found = space.agents.find((a) => a.id === message.sender_id);
     if (found) return { agent: found, former: false };
     const name = message.sender_name || texts.someone;
-    return { agent: { id: message.sender_id ?? name, family_id: thread.family_id, first_name: name, handle: name.toLowerCase(), role: texts.formerAgent, picture_url: message.sender_picture_url ?? null, active: false }, former: true };
-  }, [space.agents, texts, thread.family_id]);
+    const key = `${message.sender_id}|${name}|${message.sender_picture_url ?? ''}`;
+    let former = formerAgents.get(key);
+    if (!former) {
+      former = { id: message.sender_id ?? name, family_id: thread.family_id, first_name: name, handle: name.toLowerCase(), role: texts.formerAgent, picture_url: message.sender_picture_url ?? null, active: false };
+      formerAgents.set(key, former);
+    }
+    return { agent: former, former: true };
+  }, [space.agents, texts, thread.family_id, formerAgents]);
 
   const authorOf = useCallback((message: Message, credited = false) => {
     if (message.sender_kind === 'visitor') return texts.visitor;
@@ -155,11 +165,11 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
     setPendingArchive((now) => (now === pending.id ? null : now));
     void state.archive(pending.id).catch((error) => console.error('archive message', error));
   }, [state]);
-  const startArchive = (id: Id) => {
+  const startArchive = useCallback((id: Id) => {
     writeArchive();
     archiveNow.current = { id, timer: setTimeout(writeArchive, ARCHIVE_UNDO_MS) };
     setPendingArchive(id);
-  };
+  }, [writeArchive]);
   const undoArchive = () => {
     if (archiveNow.current) clearTimeout(archiveNow.current.timer);
     archiveNow.current = null;
@@ -223,7 +233,15 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
   const list = useRef<HTMLDivElement>(null);
   const atBottom = useRef(true);
   const shownMessages = data.messages.filter((m) => m.id !== pendingArchive);
-  const placed = useMemo(() => placeMessages(shownMessages), [shownMessages]);
+  const allPlaced = useMemo(() => placeMessages(shownMessages), [shownMessages]);
+  const [drawn, setDrawn] = useState(FIRST_DRAWN);
+  useEffect(() => setDrawn(FIRST_DRAWN), [thread.id]);
+  useEffect(() => {
+    if (drawn >= allPlaced.length) return;
+    const frame = requestAnimationFrame(() => startTransition(() => setDrawn(Number.POSITIVE_INFINITY)));
+    return () => cancelAnimationFrame(frame);
+  }, [drawn, allPlaced.length]);
+  const placed = focusId || drawn >= allPlaced.length ? allPlaced : allPlaced.slice(-drawn);
   const lastSender = shownMessages.at(-1)?.sender_kind === 'agent' ? shownMessages.at(-1)?.sender_id : null;
   const typingBubbles = data.typingAgentIds.filter((id) => id !== lastSender).map((id) => space.agents.find((a) => a.id === id)).filter((a): a is Agent => !!a);
 
@@ -269,37 +287,78 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
   }, [props.threads, space.conversations, space.members, space.people, me]);
   const byId = useMemo(() => new Map(data.messages.map((m) => [m.id, m])), [data.messages]);
 
+  // Each bubble keeps one set of actions while what it offers stays the same; the actions read
+  // the view's latest values when they run, so a new message does not redraw the whole list.
+  const live = useRef({ props, state, nav, space, texts, startArchive, byId: new Map<Id, Message>() });
+  live.current = { props, state, nav, space, texts, startArchive, byId: new Map(data.messages.map((m) => [m.id, m])) };
+  const actionSets = useRef(new Map<string, BubbleActions>());
   const actionsFor = (message: Message): BubbleActions => {
     const { agent } = agentOf(message);
     const mine = message.sender_kind === 'human' && message.sender_id === me;
     const thumbs = (reactionsOf.get(message.id) ?? []).some((r) => r.member_kind === 'human' && (r.emoji === '👍' || r.emoji === '👎'));
     const card = (message.card ?? null) as Record<string, unknown> | null;
-    const remindable = allowed && message.sender_kind === 'agent' && message.kind === 'card' && !!card && !card.grant && !card.watch && !card.answer
+    const remindable = allowed && !!space.family && message.sender_kind === 'agent' && message.kind === 'card' && !!card && !card.grant && !card.watch && !card.answer
       && card.kind !== 'artifact' && (!message.dispatch_status || message.dispatch_status === 'none') && !thumbs;
-    return {
-      react: (emoji) => void state.react(message.id, emoji).catch((error) => console.error('reaction', error)),
-      reply: () => setReply(message),
-      forward: () => setDialog({ mode: 'forward', message }),
-      move: allowed ? () => setDialog({ mode: 'move', message }) : undefined,
+    const offers = `${message.id}|${allowed}|${mine}|${owner}|${remindable}|${agent?.id ?? ''}`;
+    const kept = actionSets.current.get(offers);
+    if (kept) return kept;
+    const id = message.id;
+    const now = () => live.current.byId.get(id) ?? message;
+    const made: BubbleActions = {
+      react: (emoji) => void live.current.state.react(id, emoji).catch((error) => console.error('reaction', error)),
+      reply: () => setReply(now()),
+      forward: () => setDialog({ mode: 'forward', message: now() }),
+      move: allowed ? () => setDialog({ mode: 'move', message: now() }) : undefined,
       favourite: (on) => {
-        if (on !== props.favourites.has(message.id)) void props.toggleFavourite(message.id).catch((error) => console.error('favourite', error));
+        const { props: current } = live.current;
+        if (on !== current.favourites.has(id)) void current.toggleFavourite(id).catch((error) => console.error('favourite', error));
       },
-      archive: allowed ? () => startArchive(message.id) : undefined,
-      remove: allowed ? () => setConfirmDelete(message) : undefined,
-      retry: mine ? () => void state.retry(message.id).catch((error) => console.error('retry', error)) : undefined,
-      errorOf: mine ? () => state.errorOf(message.id) : undefined,
-      answerAccess: (allow, scope) => void state.answerAccess(message.id, allow, scope).catch((error) => console.error('access answer', error)),
-      openCard: owner && !mine ? () => (agent ? nav.openSettings('agents', agent.id) : message.sender_id ? nav.openSettings('people', message.sender_id) : undefined) : undefined,
-      onMention: owner ? (pill) => pill.kind === 'agent' && nav.openSettings('agents', pill.id) : undefined,
-      expand: () => setUnfolded((now) => new Set(now).add(message.id)),
+      archive: allowed ? () => live.current.startArchive(id) : undefined,
+      remove: allowed ? () => setConfirmDelete(now()) : undefined,
+      retry: mine ? () => void live.current.state.retry(id).catch((error) => console.error('retry', error)) : undefined,
+      errorOf: mine ? () => live.current.state.errorOf(id) : undefined,
+      answerAccess: (allow, scope) => void live.current.state.answerAccess(id, allow, scope).catch((error) => console.error('access answer', error)),
+      openCard: owner && !mine ? () => (agent ? live.current.nav.openSettings('agents', agent.id) : message.sender_id ? live.current.nav.openSettings('people', message.sender_id) : undefined) : undefined,
+      onMention: owner ? (pill) => pill.kind === 'agent' && live.current.nav.openSettings('agents', pill.id) : undefined,
+      expand: () => setUnfolded((was) => new Set(was).add(id)),
       showMessage,
-      openThread: (id) => nav.openThread(id),
-      remind: remindable && space.family
+      openThread: (threadId) => live.current.nav.openThread(threadId),
+      remind: remindable
         ? (when) => {
-            void state.remind(message, when, fill(texts.remindWhat, { title: cardTitle(message.card) ?? '…' }), space.family!.id).catch((error) => console.error('remind', error));
+            const { state: current, space: currentSpace, texts: currentTexts } = live.current;
+            if (!currentSpace.family) return;
+            void current.remind(now(), when, fill(currentTexts.remindWhat, { title: cardTitle(now().card) ?? '…' }), currentSpace.family.id).catch((error) => console.error('remind', error));
           }
         : undefined,
     };
+    actionSets.current.set(offers, made);
+    return made;
+  };
+
+  // Per-message inputs that stay the same objects while they do not change.
+  const forwardsBy = useMemo(() => {
+    const map = new Map<Id, { threadId: Id; title: string }[]>();
+    for (const f of data.forwards) map.set(f.forwarded_from, [...(map.get(f.forwarded_from) ?? []), { threadId: f.conversation_id, title: titleOf(f.conversation_id) }]);
+    return map;
+  }, [data.forwards, titleOf]);
+  const repliesBy = useMemo(() => {
+    const map = new Map<Id, { message: Message; author: string }>();
+    for (const m of data.messages) {
+      const replied = m.reply_to ? byId.get(m.reply_to) : undefined;
+      if (replied) map.set(m.id, { message: replied, author: authorOf(replied) });
+    }
+    return map;
+  }, [data.messages, byId, authorOf]);
+  const peopleBy = useMemo(() => {
+    const map = new Map<Id, { id: Id; name: string; picture: null }>();
+    for (const p of space.people) map.set(p.account_id, { id: p.account_id, name: displayName(p, texts.someone), picture: null });
+    return map;
+  }, [space.people, texts.someone]);
+  const personFor = (id: Id | null) => {
+    if (!id) return null;
+    let found = peopleBy.get(id);
+    if (!found) peopleBy.set(id, (found = { id, name: personName(id), picture: null }));
+    return found;
   };
 
   // ---- header ----
@@ -394,7 +453,6 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
           {placed.map(({ message, first, last, newDay }) => {
             const { agent, former } = agentOf(message);
             const mine = message.sender_kind === 'human' && message.sender_id === me;
-            const replied = message.reply_to ? byId.get(message.reply_to) : undefined;
             const moved = props.showMovedFrom ? data.moves.find((m) => m.message_id === message.id) : undefined;
             const draftFor = (message.card as { for?: unknown } | null)?.for;
             return (
@@ -404,7 +462,7 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
                   message={message}
                   agent={agent}
                   formerAgent={former}
-                  person={message.sender_kind === 'human' && !mine ? personOf(message.sender_id, personName) : null}
+                  person={message.sender_kind === 'human' && !mine ? personFor(message.sender_id) : null}
                   draftForName={typeof draftFor === 'string' ? personName(draftFor) : null}
                   reactions={reactionsOf.get(message.id) ?? EMPTY}
                   me={me}
@@ -414,8 +472,8 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
                   last={last}
                   highlighted={highlighted === message.id}
                   unfolded={unfolded.has(message.id)}
-                  replyTo={replied ? { message: replied, author: authorOf(replied) } : null}
-                  forwardedTo={data.forwards.filter((f) => f.forwarded_from === message.id).map((f) => ({ threadId: f.conversation_id, title: titleOf(f.conversation_id) }))}
+                  replyTo={repliesBy.get(message.id) ?? null}
+                  forwardedTo={forwardsBy.get(message.id) ?? NO_FORWARDS}
                   movedFrom={moved ? titleOf(moved.from_conversation_id) : null}
                   withPerson={withPerson}
                   favourite={props.favourites.has(message.id)}
@@ -473,14 +531,12 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
 
 const EMPTY: Reaction[] = [];
 
-function personOf(id: Id | null, name: (id: Id | null) => string) {
-  return id ? { id, name: name(id), picture: null } : null;
-}
+const NO_FORWARDS: { threadId: Id; title: string }[] = [];
 
 function DayLine({ text }: { text: string }) {
   return (
     <div role="separator" aria-label={text} className="sticky top-0 z-10 my-3 flex justify-center">
-      <span className="rounded-full border border-line bg-paper/90 px-3 py-0.5 text-xs font-medium text-ink-soft shadow-sm backdrop-blur">{text}</span>
+      <span className="rounded-full border border-line bg-paper px-3 py-0.5 text-xs font-medium text-ink-soft shadow-sm">{text}</span>
     </div>
   );
 }
