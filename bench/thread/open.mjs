@@ -46,16 +46,23 @@ async function seedThread(db) {
   return { threadId: thread.id, newestId: data[0].id };
 }
 
+// The frame's paint is over when a message posted from its animation callback arrives.
+const afterPaintSource = `function afterPaint(done) {
+  requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => done(); c.port2.postMessage(0); });
+}`;
+
 // Marks, in the page's own clock: when the list appears, when the newest message is in the
 // document, and the frame after it is painted.
 function marker(newestId) {
   return `(() => {
+    ${afterPaintSource}
+    window.afterPaint = afterPaint;
     const b = window.__bench = {};
     new MutationObserver(() => {
       if (!b.list && document.querySelector('[role="log"]')) b.list = performance.now();
       if (!b.newest && document.querySelector('[data-message-id="${newestId}"]')) {
         b.newest = performance.now();
-        requestAnimationFrame(() => requestAnimationFrame(() => { b.painted = performance.now(); }));
+        afterPaint(() => { b.painted = performance.now(); });
       }
     }).observe(document, { subtree: true, childList: true });
   })();`;
@@ -75,7 +82,7 @@ async function plainRender(page, rows) {
     }
     document.body.appendChild(box);
     box.scrollTop = box.scrollHeight;
-    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    await new Promise((r) => window.afterPaint(r));
     const painted = performance.now() - t0;
     box.remove();
     return painted;
@@ -99,7 +106,7 @@ async function plainFetchRender(page, h, threadId) {
     }
     document.body.appendChild(box);
     box.scrollTop = box.scrollHeight;
-    await new Promise((res) => requestAnimationFrame(() => requestAnimationFrame(res)));
+    await new Promise((res) => window.afterPaint(res));
     const painted = performance.now() - t0;
     box.remove();
     return painted;
@@ -182,6 +189,7 @@ async function main() {
   const page = await context.newPage();
   await page.goto(threadUrl(h, threadId));
   await page.waitForFunction(() => window.__bench.painted, null, { timeout: 30_000 });
+  await sleep(1500);
   await page.evaluate(() => {
     const f = window.__frames = { longest: 0, last: performance.now(), on: true, tasks: 0 };
     const tick = () => {

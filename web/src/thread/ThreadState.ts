@@ -212,6 +212,13 @@ export class ThreadState {
     }
     if (!threadId) return;
 
+    // The network is asked at once; the cached copy shows meanwhile if it comes first.
+    const db = this.client;
+    const answers = Promise.all([
+      this.readMessages(threadId),
+      db.from('runner_jobs').select('id,message_id,conversation_id,agent_id,status,activity').eq('conversation_id', threadId).in('status', ['pending', 'running']),
+      db.from('agent_watches').select('id,card_message_id,next_at,active').eq('conversation_id', threadId).eq('active', true).not('card_message_id', 'is', null),
+    ]);
     if (fresh && !this.focusId) {
       const cached = await this.cache.read<CachedThread>(`thread:${threadId}`).catch(() => null);
       if (cached && this.current(token, threadId) && !this.networkLoaded) {
@@ -225,13 +232,7 @@ export class ThreadState {
         }
       }
     }
-
-    const db = this.client;
-    const [read, jobs, watches] = await Promise.all([
-      this.readMessages(threadId),
-      db.from('runner_jobs').select('id,message_id,conversation_id,agent_id,status,activity').eq('conversation_id', threadId).in('status', ['pending', 'running']),
-      db.from('agent_watches').select('id,card_message_id,next_at,active').eq('conversation_id', threadId).eq('active', true).not('card_message_id', 'is', null),
-    ]);
+    const [read, jobs, watches] = await answers;
     if (!this.current(token, threadId)) return;
 
     if (read.error) {

@@ -30,7 +30,7 @@ const FOCUS_AGAIN_MS = 700;
 const HIGHLIGHT_MS = 2400;
 const USUAL = '';
 /** A thread opens with its newest messages drawn first; the older ones follow right after. */
-const FIRST_DRAWN = 30;
+const FIRST_DRAWN = 15;
 
 /** What later views plug in: the full composer, the agent's feed, cards, previews. */
 export interface ThreadViewSeams {

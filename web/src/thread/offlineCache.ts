@@ -50,3 +50,6 @@ export const offlineCache: KeyValueCache = {
     await run('readwrite', (store) => store.put({ value, at: new Date().toISOString() }, key));
   },
 };
+
+// Opened as the page starts, so a thread's first read does not wait for it.
+if (typeof indexedDB !== 'undefined') void database();
