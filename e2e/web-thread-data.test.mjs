@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startPageHarness } from './lib/page.mjs';
-import { bubble, ids, insert, serviceClient, threadUrl } from './lib/thread-rows.mjs';
+import { bubble, ids, insert, openThread, serviceClient } from './lib/thread-rows.mjs';
 
 let h;
 let db;
@@ -41,8 +41,7 @@ async function openAs(address, threadId, { hold } = {}) {
       };
     });
   }
-  await page.goto(threadUrl(h, threadId));
-  await page.getByRole('log').waitFor();
+  await openThread(page, h, threadId);
   return { context, page, held };
 }
 

@@ -4,7 +4,7 @@
 // Usage: node bench/thread/open.mjs [rounds]   (default 5)
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startPageHarness } from '../../e2e/lib/page.mjs';
-import { ids, insert, serviceClient, threadUrl } from '../../e2e/lib/thread-rows.mjs';
+import { ids, insert, serviceClient, showThread } from '../../e2e/lib/thread-rows.mjs';
 
 const rounds = Number(process.argv[2] ?? 5);
 const COUNT = 2000;
@@ -53,13 +53,13 @@ const afterPaintSource = `function afterPaint(done) {
 
 // Marks, in the page's own clock: when the list appears, when the newest message is in the
 // document, and the frame after it is painted.
-function marker(newestId) {
+function marker(threadId, newestId) {
   return `(() => {
     ${afterPaintSource}
     window.afterPaint = afterPaint;
     const b = window.__bench = {};
     new MutationObserver(() => {
-      if (!b.list && document.querySelector('[role="log"]')) b.list = performance.now();
+      if (!b.list && document.querySelector('section[data-thread="${threadId}"] [role="log"]')) b.list = performance.now();
       if (!b.newest && document.querySelector('[data-message-id="${newestId}"]')) {
         b.newest = performance.now();
         afterPaint(() => { b.painted = performance.now(); });
@@ -148,6 +148,18 @@ async function plainScroll(page, rows) {
   return result;
 }
 
+// The newest thread opens by itself; any other is opened from the sidebar.
+async function shown(page, threadId) {
+  await page.getByRole('navigation', { name: 'Groups' }).waitFor();
+  await page.waitForTimeout(200);
+  if (!(await page.locator(`section[data-thread="${threadId}"]`).count())) await showThread(page, threadId);
+}
+
+async function open(page, h, threadId) {
+  await page.goto(h.site);
+  await shown(page, threadId);
+}
+
 async function main() {
   const h = await startPageHarness();
   await h.seed();
@@ -160,10 +172,10 @@ async function main() {
   for (let round = 0; round < rounds; round++) {
     const context = await h.newProfile({ viewport: { width: 1100, height: 800 } });
     await h.signedIn(context, 'owner@vell.test');
-    await context.addInitScript(marker(newestId));
+    await context.addInitScript(marker(threadId, newestId));
     const page = await context.newPage();
     // From the network: a fresh profile has no cache entry.
-    await page.goto(threadUrl(h, threadId));
+    await open(page, h, threadId);
     await page.waitForFunction(() => window.__bench.painted, null, { timeout: 30_000 });
     const net = await page.evaluate(() => window.__bench.painted - window.__bench.list);
     results.network.push(net);
@@ -171,6 +183,7 @@ async function main() {
     await sleep(500);
     // From the cache: the same profile again, the entry now written.
     await page.reload();
+    await shown(page, threadId);
     await page.waitForFunction(() => window.__bench.painted, null, { timeout: 30_000 });
     results.cache.push(await page.evaluate(() => window.__bench.painted - window.__bench.list));
     results.cachePlain.push(await plainRender(page, texts));
@@ -185,9 +198,9 @@ async function main() {
   // New messages at 10 a second for 5 seconds, the list at the bottom: the longest frame.
   const context = await h.newProfile({ viewport: { width: 1100, height: 800 } });
   await h.signedIn(context, 'owner@vell.test');
-  await context.addInitScript(marker(newestId));
+  await context.addInitScript(marker(threadId, newestId));
   const page = await context.newPage();
-  await page.goto(threadUrl(h, threadId));
+  await open(page, h, threadId);
   await page.waitForFunction(() => window.__bench.painted, null, { timeout: 30_000 });
   await sleep(1500);
   await page.evaluate(() => {

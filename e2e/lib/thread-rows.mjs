@@ -39,6 +39,15 @@ export async function insert(db, table, rows) {
   return data;
 }
 
-export const threadUrl = (h, threadId) => `${h.site}?thread=${threadId}`;
+/** Opens the page and then the thread, by its row in the sidebar. */
+export async function openThread(page, h, threadId) {
+  await page.goto(h.site);
+  await showThread(page, threadId);
+}
+
+export async function showThread(page, threadId) {
+  await page.getByRole('navigation', { name: 'Groups' }).locator(`button[data-row="${threadId}"]`).click();
+  await page.locator(`section[data-thread="${threadId}"]`).getByRole('log').waitFor();
+}
 
 export const bubble = (page, messageId) => page.locator(`[data-message-id="${messageId}"]`);

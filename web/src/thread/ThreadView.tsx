@@ -120,6 +120,15 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
     setModel(thread.runtime_id ?? USUAL);
   }, [thread.id]); // eslint-disable-line react-hooks/exhaustive-deps
 
+  // The sidebar shows the same agents at work.
+  const typingKey = data.typingAgentIds.join(',');
+  const tellTyping = useRef(props.onTyping);
+  tellTyping.current = props.onTyping;
+  useEffect(() => {
+    tellTyping.current?.(typingKey ? typingKey.split(',') : []);
+  }, [typingKey]);
+  useEffect(() => () => tellTyping.current?.([]), []);
+
   // ---- devices and models offered ----
   const pickersShown = thread.kind !== 'public' && !withPerson;
   const runtimeKind = (id: Id | null | undefined) => space.runtimes.find((r) => r.id === id)?.kind;
@@ -389,7 +398,7 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
   const now = new Date();
 
   return (
-    <section aria-label={title} className="relative flex min-h-0 min-w-0 flex-1 flex-col bg-bg"
+    <section aria-label={title} data-thread={thread.id} className="relative flex min-h-0 min-w-0 flex-1 flex-col bg-bg"
       onDragEnter={(event) => event.dataTransfer.types.includes('Files') && setDragging(true)}
       onDragOver={(event) => event.dataTransfer.types.includes('Files') && event.preventDefault()}
       onDragLeave={(event) => event.currentTarget === event.target && setDragging(false)}

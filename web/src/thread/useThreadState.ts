@@ -1,8 +1,10 @@
 import { useEffect, useMemo, useSyncExternalStore } from 'react';
 import { backend } from '../backend/client';
 import { watchConnectivity } from '../connectivity';
-import { offlineCache } from './offlineCache';
+import { cacheRead, cacheWrite } from '../space/cache';
 import { ThreadState, type KeyValueCache, type ThreadSnapshot } from './ThreadState';
+
+const offlineCache: KeyValueCache = { read: cacheRead, write: cacheWrite };
 
 /** One thread's data for as long as its view lives; a refresh reads it again. */
 export function useThreadState(threadId: string, me: string | null, focusId: string | null, cache: KeyValueCache = offlineCache): [ThreadState, ThreadSnapshot] {
