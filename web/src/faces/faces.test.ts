@@ -4,6 +4,7 @@ import { drawnFacePicture, initialsPicture } from './pictures';
 import { displayName } from './displayName';
 import { peopleRows } from './peopleRows';
 import { toneOfSeed } from './tones';
+import { groupPersonIds, listDiff, nonOwnerPeople } from './groupPeople';
 
 const svgOf = (url: string) => {
   expect(url.startsWith('data:image/svg+xml;utf8,')).toBe(true);
@@ -143,5 +144,30 @@ describe('peopleRows', () => {
     expect(by.zoe).toEqual(['family', []]);
     expect(by['invitation:i2']).toEqual(['groups', ['g1']]);
     expect(by['invitation:i1']).toEqual(['family', ['g1', 'g2']]);
+  });
+});
+
+describe('the people of a group', () => {
+  const person = (account_id: string, first_name: string, is_owner = false) =>
+    ({ account_id, first_name, last_name: null, email: null, is_owner, scope: 'family' });
+  const people = [person('o', 'Olivia', true), person('z', 'zoé'), person('a', 'Ann'), person('m', 'Émile')];
+
+  it('lists everyone but the owner by name, case and accents aside', () => {
+    expect(nonOwnerPeople(people).map((p) => p.account_id)).toEqual(['a', 'm', 'z']);
+  });
+
+  it('keeps the human members of the thread that are people of the space', () => {
+    const members = [
+      { conversation_id: 'g', member_kind: 'human', member_id: 'z', answer_order: null },
+      { conversation_id: 'g', member_kind: 'agent', member_id: 'a', answer_order: 1 },
+      { conversation_id: 'g', member_kind: 'human', member_id: 'stranger', answer_order: null },
+      { conversation_id: 'h', member_kind: 'human', member_id: 'm', answer_order: null },
+    ] as const;
+    expect(groupPersonIds('g', members, people)).toEqual(['z']);
+  });
+
+  it('tells what a new list adds and removes', () => {
+    expect(listDiff(['a', 'b', 'c'], ['c', 'd', 'a'])).toEqual({ added: ['d'], removed: ['b'] });
+    expect(listDiff([], [])).toEqual({ added: [], removed: [] });
   });
 });

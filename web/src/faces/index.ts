@@ -11,3 +11,5 @@ export { displayName, type Named } from './displayName';
 export { GroupFaceIcons, readGroupFace, groupLetters, type GroupFace, type GroupFaceIcon } from './groupFace';
 export { initialsPicture, drawnFacePicture } from './pictures';
 export { directThreadPerson, threadPeople, reachablePeople, personThreadTitle } from './threadPeople';
+export { nonOwnerPeople, groupPersonIds, listDiff } from './groupPeople';
+export { peopleRows, type PersonRow, type PersonStatus, type PersonReach } from './peopleRows';

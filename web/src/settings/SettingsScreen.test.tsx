@@ -32,6 +32,7 @@ const space = (isOwner: boolean): SettingsSpace => ({
   reload: async () => {},
   chooseFamily: async () => {},
   openPersonThread: async () => 't',
+  createThread: async () => 't',
 });
 
 function open(initialTab: string, isOwner: boolean, admin: Promise<Answer>) {

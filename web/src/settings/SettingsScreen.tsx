@@ -97,7 +97,10 @@ export function SettingsScreen(props: SettingsScreenProps) {
     buttons[next].click();
   };
 
-  const pane: PaneProps = { client, texts, space, data, roles, email, focus, showTab: setChosen, openThread, onChange: changed };
+  const openAgentThread = (agentId: string) => {
+    space.createThread([agentId], null).then(openThread, (failure: unknown) => console.error('agent thread', failure));
+  };
+  const pane: PaneProps = { client, texts, space, data, roles, email, focus, showTab: setChosen, openThread, openAgentThread, onChange: changed };
   const Pane = tab && tab !== 'family' ? TabPanes[tab] : null;
   const title = tab ? (texts[TabTexts[tab].label] as string) : '';
   const subtitleKey = tab ? TabTexts[tab].subtitle : null;

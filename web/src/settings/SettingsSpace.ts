@@ -9,7 +9,7 @@ import type { SettingsTab } from './tabs';
 /** The part of the space data the settings read and call. */
 export type SettingsSpace = Pick<
   SpaceState,
-  'me' | 'families' | 'family' | 'isOwner' | 'agents' | 'conversations' | 'members' | 'people' | 'reload' | 'chooseFamily' | 'openPersonThread'
+  'me' | 'families' | 'family' | 'isOwner' | 'agents' | 'conversations' | 'members' | 'people' | 'reload' | 'chooseFamily' | 'openPersonThread' | 'createThread'
 >;
 
 export interface PaneProps {
@@ -24,6 +24,8 @@ export interface PaneProps {
   focus: string | null;
   showTab(tab: SettingsTab): void;
   openThread(threadId: string): void;
+  /** Creates (or finds) the direct thread with an agent and leaves the settings onto it. */
+  openAgentThread(agentId: string): void;
   /** Reloads the space data. */
   onChange(): Promise<void>;
 }
