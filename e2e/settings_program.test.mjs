@@ -30,7 +30,8 @@ describe('settings in the program', () => {
 
   test('"Settings…" from the menu opens the settings on Account', async () => {
     const desk = new Desk(program);
-    await waitFor(() => page.execute(() => !!document.querySelector('[data-testid="space-shell"], aside, nav')), { what: 'the signed-in shell' });
+    // The sidebar's settings button stands once the signed-in shell (and its menu listener) is up.
+    await waitFor(() => page.execute(() => !!document.querySelector('button[aria-label="Settings"]')), { what: 'the signed-in shell' });
     await desk.focusWindow();
     await desk.keys('ctrl+comma');
     await waitFor(() => page.execute(() => !!document.querySelector('[data-testid="settings-screen"]')), { what: 'the settings screen' });
