@@ -2,6 +2,7 @@
 // target thread of an agent or a person is found (or made) through the space's own operations.
 import type { BackendClient } from '../backend/client';
 import { retryWithoutColumn } from '../backend/errors';
+import { changedNothing } from '../backend/writes';
 import type { Id, Message } from '../backend/records';
 import type { ForwardedCopy, MessageTarget } from '../space/types';
 import { forwardCopy } from './forwardCopy';
@@ -42,7 +43,8 @@ export async function forwardMessage(
 export async function moveMessage(client: BackendClient, finder: TargetFinder, message: Message, target: MessageTarget): Promise<{ conversation_id: Id }> {
   const threadId = await targetThread(target, finder);
   if (threadId !== message.conversation_id) {
-    const { error } = await client.from('messages').update({ conversation_id: threadId }).eq('id', message.id);
+    // A move that the access rules filter away changes no row: that is a refusal, not a move.
+    const error = changedNothing(await client.from('messages').update({ conversation_id: threadId }).eq('id', message.id).select('id'));
     if (error) throw new Error(error.message || 'the message could not be moved');
   }
   return { conversation_id: threadId };
