@@ -3,11 +3,23 @@
 // so the happy path reads straight down.
 #include <expected>
 #include <string>
+#include <utility>
 
 namespace shell {
 
+// A failure must be handled or passed on: a Result left unread is a compile warning.
 template <class T>
-using Result = std::expected<T, std::string>;
+class [[nodiscard]] Result : public std::expected<T, std::string> {
+public:
+    using std::expected<T, std::string>::expected;
+    Result(std::expected<T, std::string> value) : std::expected<T, std::string>(std::move(value)) {}
+
+    // Two results compare as the expected values they are (the standard's comparison with a
+    // plain value would otherwise take the other result for one).
+    friend bool operator==(const Result& a, const Result& b) {
+        return static_cast<const std::expected<T, std::string>&>(a) == static_cast<const std::expected<T, std::string>&>(b);
+    }
+};
 using Unit = Result<void>;
 
 inline std::unexpected<std::string> fail(std::string message) { return std::unexpected(std::move(message)); }

@@ -1,25 +1,12 @@
 #include "url_scope.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
-#include <memory>
+
+#include "base/url/url.h"
 
 namespace shell {
 
 namespace {
-
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-std::optional<std::string> part(CURLU* url, CURLUPart which, unsigned flags = 0) {
-    char* text = nullptr;
-    if (curl_url_get(url, which, &text, flags) != CURLUE_OK || !text) return std::nullopt;
-    std::string value = text;
-    curl_free(text);
-    return value;
-}
 
 std::string scope_refusal(std::string_view url) { return "url not allowed on the configured scope: " + std::string(url); }
 
@@ -29,25 +16,27 @@ bool matches_any(const std::vector<std::string>& patterns, std::string_view url)
     return false;
 }
 
+bool has_controls(std::string_view text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
 }  // namespace
 
+// Read by the program's URL Standard parser, the one every other address of the program goes
+// through, so that what is checked here is what is fetched and what the rest of the program
+// would read.
 Result<std::string> canonical_web_url(std::string_view url) {
-    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-    if (!parsed) return fail("out of memory");
     std::string text(url);
-    if (curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return fail("invalid URL: " + text);
-    auto scheme = part(parsed.get(), CURLUPART_SCHEME);
-    auto host = part(parsed.get(), CURLUPART_HOST);
-    if (!scheme || (*scheme != "http" && *scheme != "https") || !host || host->empty())
+    auto parsed = vell::url::parse(text);
+    if (!parsed) return fail("invalid URL: " + text);
+    if ((parsed->scheme != "http" && parsed->scheme != "https") || !parsed->host || parsed->host->empty())
         return fail("not an http or https URL: " + text);
-    if (part(parsed.get(), CURLUPART_USER) || part(parsed.get(), CURLUPART_PASSWORD))
+    if (!parsed->username.empty() || !parsed->password.empty())
         return fail("an address with user information is not fetched: " + text);
-    for (char& c : *host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::string canonical = *scheme + "://" + *host;
-    if (auto port = part(parsed.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT)) canonical += ":" + *port;
-    canonical += part(parsed.get(), CURLUPART_PATH).value_or("/");
-    if (auto query = part(parsed.get(), CURLUPART_QUERY)) canonical += "?" + *query;
-    return canonical;
+    parsed->fragment.reset();
+    return parsed->href();
 }
 
 Result<std::string> fetch_url_in_scope(const PermissionLayer& permissions, std::string_view command, std::string_view url) {
@@ -63,16 +52,13 @@ Result<std::string> fetch_url_allowed(std::string_view url) {
 }
 
 Result<std::string> opener_url_in_scope(const PermissionLayer& permissions, std::string_view command, std::string_view url) {
-    std::string normalized(url);
-    auto colon = normalized.find(':');
-    if (colon != std::string::npos)
-        for (std::size_t i = 0; i < colon; ++i)
-            normalized[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(normalized[i])));
-    bool controls = false;
-    for (unsigned char c : normalized) controls = controls || c < 0x20 || c == 0x7f;
-    if (colon == std::string::npos || controls || !permissions.in_scope(command, normalized))
+    // The address as the URL Standard reads it (scheme in lower case, a web address's host in
+    // its ASCII form): the desktop is handed that, and that is what the scope judges. Control
+    // characters, which the parser would drop silently, refuse the address instead.
+    auto parsed = has_controls(url) ? Result<vell::url::Url>(fail("")) : vell::url::parse(url);
+    if (!parsed || !permissions.in_scope(command, parsed->href()))
         return fail("Not allowed to open url " + std::string(url));
-    return normalized;
+    return parsed->href();
 }
 
 }  // namespace shell

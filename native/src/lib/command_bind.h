@@ -39,6 +39,7 @@ template <class T> struct is_optional : std::false_type {};
 template <class T> struct is_optional<std::optional<T>> : std::true_type {};
 template <class T> struct is_expected : std::false_type {};
 template <class T, class E> struct is_expected<std::expected<T, E>> : std::true_type {};
+template <class T> struct is_expected<shell::Result<T>> : std::true_type {};
 
 template <class P>
 using Plain = std::remove_cvref_t<P>;

@@ -1,5 +1,7 @@
 #include "lib/menu_event.h"
 
+#include <cstdio>
+
 #include "windows/app_windows.h"
 
 namespace vell {
@@ -15,7 +17,9 @@ void on_menu_event(shell::AppHandle& app, const std::string& id) {
         return;
     }
     // With no app window at all the item cannot reach a page; a window opens in its place.
-    (void)open_window(app, std::nullopt);
+    if (auto opened = open_window(app, std::nullopt); !opened)
+        std::fprintf(stderr, "the menu item %s found no window, and none could be opened: %s\n", id.c_str(),
+                     opened.error().c_str());
 }
 
 }  // namespace vell

@@ -1,5 +1,7 @@
 #include "links/deep_links.h"
 
+#include <cstdio>
+
 #include <optional>
 
 #include "links/link_state.h"
@@ -56,7 +58,8 @@ void present_link_window(shell::AppHandle& app) {
     auto target = focused_window(app);
     if (!target) target = lead_window(app);
     if (!target) {
-        (void)open_window(app, std::nullopt);
+        if (auto opened = open_window(app, std::nullopt); !opened)
+            std::fprintf(stderr, "a link found no window, and none could be opened: %s\n", opened.error().c_str());
         return;
     }
     // Each request may fail on its own (the window may be closing); the event still goes out.

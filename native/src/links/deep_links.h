@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "links/url/url.h"
+#include "base/url/url.h"
 #include "shell/app.h"
 #include "shell/json.h"
 

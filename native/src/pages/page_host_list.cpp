@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "links/url/url.h"
+#include "base/url/url.h"
 #include "pages/page_hosts.h"
 #include "runner/unicode_text.h"
 

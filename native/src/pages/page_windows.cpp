@@ -1,5 +1,7 @@
 #include "pages/page_windows.h"
 
+#include <cstdio>
+
 #include "runner/unicode_text.h"
 
 namespace vell {
@@ -39,8 +41,9 @@ shell::Result<shell::Json> page_open(shell::AppHandle& app, const std::string& u
 }
 
 void open_page_window_task(shell::AppHandle& app, const url::Url& url) {
-    // The page was answered when the task was posted; a window that cannot open stays unreported.
-    (void)open_page_window(app, url);
+    // The page was answered when the task was posted; a window that cannot open is said in the log.
+    if (auto opened = open_page_window(app, url); !opened)
+        std::fprintf(stderr, "the page window for %s could not be opened: %s\n", url.href().c_str(), opened.error().c_str());
 }
 
 shell::Result<shell::Window> open_page_window(shell::AppHandle& app, const url::Url& url) {

@@ -1,4 +1,6 @@
 #include <algorithm>
+
+#include <cstdio>
 #include <mutex>
 
 #include "windows/app_windows.h"
@@ -69,8 +71,9 @@ shell::Result<shell::Window> open_window(shell::AppHandle& app, std::optional<st
 }
 
 void open_window_task(shell::AppHandle& app, std::optional<std::string> thread) {
-    // The page already had its answer; a window that cannot be built is simply not there.
-    (void)open_window(app, std::move(thread));
+    // The page already had its answer; a window that cannot be built is said in the log.
+    if (auto opened = open_window(app, std::move(thread)); !opened)
+        std::fprintf(stderr, "a new window could not be opened: %s\n", opened.error().c_str());
 }
 
 void remove_entry(shell::AppHandle& app, const std::string& label) {

@@ -84,5 +84,16 @@ TEST(MenuEvent, WhichWindowAnItemReaches) {
     }
 }
 
+TEST(MenuEvent, AWindowThatCannotOpenIsSaidInTheLog) {
+    MenuApp menu;
+    menu.backend().fail_next_create = [](const shell::WindowConfig&) -> shell::Unit { return shell::fail("no display"); };
+    ::testing::internal::CaptureStderr();
+    on_menu_event(menu.app(), "settings");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("the menu item settings found no window, and none could be opened"), std::string::npos) << log;
+    EXPECT_NE(log.find("no display"), std::string::npos) << log;
+    EXPECT_TRUE(menu.backend().window_labels().empty());
+}
+
 }  // namespace
 }  // namespace vell

@@ -1,7 +1,7 @@
 // The label and title of a page window, from the host the URL parser gives.
 #include <gtest/gtest.h>
 
-#include "links/url/url.h"
+#include "base/url/url.h"
 #include "pages/page_windows.h"
 
 namespace {

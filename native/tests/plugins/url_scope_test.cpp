@@ -49,6 +49,34 @@ TEST(HttpScope, FetchesTheAddressItChecked) {
     EXPECT_EQ(shell::canonical_web_url("http://localhost:11434").value(), "http://localhost:11434/");
 }
 
+// The address is read as the URL Standard reads it, as every other address of the program is:
+// the form that is checked is the one fetched.
+TEST(HttpScope, ReadsAddressesAsTheUrlStandardDoes) {
+    shell::PermissionLayer layer(plugin_test::granted_context().grants, "vell-app://localhost");
+    const struct {
+        const char* url;
+        const char* fetched;  // nullptr: refused
+    } cases[] = {
+        {"http://0x7f.1:11434/api/tags", "http://127.0.0.1:11434/api/tags"},
+        {"http://2130706433:11434/", "http://127.0.0.1:11434/"},
+        {"https://example.com\\a\\b", "https://example.com/a/b"},
+        {"https://b\xC3\xBC" "cher.example/a b", "https://xn--bcher-kva.example/a%20b"},
+        {"https://example.com:443/", "https://example.com/"},
+        {"http://127.0.0.1:11434\\@evil.example/", "http://127.0.0.1:11434/@evil.example/"},
+        {"http://evil%00\xC3\xA9.example:80/", nullptr},
+        {"http://[::1]:11434/", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto checked = shell::fetch_url_in_scope(layer, "plugin:http|fetch", c.url);
+        if (!c.fetched) {
+            EXPECT_FALSE(checked) << c.url;
+        } else {
+            ASSERT_TRUE(checked) << c.url << ": " << checked.error();
+            EXPECT_EQ(*checked, c.fetched);
+        }
+    }
+}
+
 TEST(OpenerScope, MailTelephoneAndWebAddressesOnly) {
     shell::PermissionLayer layer(plugin_test::granted_context().grants, "vell-app://localhost");
     const Case cases[] = {
@@ -63,6 +91,7 @@ TEST(OpenerScope, MailTelephoneAndWebAddressesOnly) {
         {"smb://server/share", false},
         {"https://example.com/\nsecond", false},
         {"example.com", false},
+        {"HTTPS://b\xC3\xBC" "cher.example/", true},
     };
     for (const Case& c : cases) {
         auto checked = shell::opener_url_in_scope(layer, "plugin:opener|open_url", c.url);
@@ -71,6 +100,10 @@ TEST(OpenerScope, MailTelephoneAndWebAddressesOnly) {
             EXPECT_EQ(checked.error(), std::string("Not allowed to open url ") + c.url);
         }
     }
+    EXPECT_EQ(shell::opener_url_in_scope(layer, "plugin:opener|open_url", "HTTPS://b\xC3\xBC" "cher.example/a b").value(),
+              "https://xn--bcher-kva.example/a%20b");
+    EXPECT_EQ(shell::opener_url_in_scope(layer, "plugin:opener|open_url", "MAILTO:someone@example.com").value(),
+              "mailto:someone@example.com");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The failure texts that reach the page unchanged, and the host forms page windows rely on.
 #include <gtest/gtest.h>
 
-#include "links/url/url.h"
+#include "base/url/url.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "links/url/url.h"
+#include "base/url/url.h"
 #include "url_test_data.h"
 
 namespace {

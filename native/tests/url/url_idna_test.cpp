@@ -9,8 +9,8 @@
 #include <iostream>
 #include <set>
 
-#include "links/url/code_points.h"
-#include "links/url/url.h"
+#include "base/url/code_points.h"
+#include "base/url/url.h"
 #include "url_test_data.h"
 
 namespace {
