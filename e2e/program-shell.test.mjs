@@ -79,3 +79,41 @@ describe('the signed-in shell in the program', () => {
     assert.notEqual(layout.open[0].thread, FAMILY);
   });
 });
+
+// The program's windows are at least 720 pixels wide, so its switcher is always the floating box.
+describe('the space switcher in the program', () => {
+  let backend, program, page;
+
+  before(async () => {
+    backend = await startProgramBackend();
+    program = await launch();
+    page = await program.appWindow();
+    await backend.signInProgram(page, 'member@vell.test');
+  });
+
+  after(async () => {
+    await program?.stop();
+    await backend?.stop();
+  });
+
+  test('opens below its button, lists the space checked and "New space", and closes on Escape with the focus back', async () => {
+    await waitFor(() => page.execute(() => !!document.querySelector('nav[aria-label="Groups"] section[aria-label="Agents"]')),
+      { what: 'the sidebar', timeout: 30_000 });
+    await page.execute(() => {
+      const button = document.querySelector('button[aria-label="Spaces"]');
+      button.focus();
+      button.click();
+    });
+    const menu = await waitFor(() => page.execute(() => {
+      const menu = document.querySelector('[role="menu"][aria-label="Spaces"]');
+      if (!menu) return null;
+      const items = [...menu.querySelectorAll('[role^="menuitem"]')];
+      return { items: items.map((i) => [i.textContent, i.getAttribute('aria-checked')]), focused: document.activeElement === items[0] };
+    }), { what: 'the space menu' });
+    assert.deepEqual(menu, { items: [['Maison Test', 'true'], ['New space', null]], focused: true });
+    await page.screenshot('program-shell-space-menu');
+    await page.execute(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })));
+    await waitFor(() => page.execute(() => !document.querySelector('[role="menu"]') && document.activeElement?.getAttribute('aria-label') === 'Spaces'),
+      { what: 'the menu closed and the focus back on its button' });
+  });
+});
