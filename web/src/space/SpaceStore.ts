@@ -67,7 +67,7 @@ export class SpaceStore {
   /** The session of one user: the load, the channel and the refresh, until the returned stop. */
   start(me: Id): () => void {
     this.stopSession();
-    const epoch = ++this.epoch;
+    this.epoch++;
     this.networkLoaded = false;
     this.loadSucceeded = false;
     this.cacheTime = null;
@@ -82,16 +82,29 @@ export class SpaceStore {
       if (next.generation > generation && next.generation > 0) void this.reload();
       generation = next.generation;
     });
-    this.stopSession = () => {
-      if (this.epoch !== epoch) return;
+    let stopped = false;
+    const stop = () => {
+      if (stopped) return;
+      stopped = true;
       this.epoch++;
       stopChannel();
       stopRefresh();
       this.data = emptySpaceData(null);
       this.publish();
-      this.stopSession = () => {};
+      if (this.stopSession === stop) this.stopSession = () => {};
     };
-    return () => this.stopSession();
+    this.stopSession = stop;
+    return stop;
+  }
+
+  /**
+   * Before the cache is emptied (sign-out, account deletion): nothing of this session may write
+   * it again, and answers still on their way are dropped.
+   */
+  freeze(): void {
+    this.epoch++;
+    this.networkLoaded = false;
+    this.loadSucceeded = false;
   }
 
   /** Applies a change, publishes it and, after a good load while online, writes the cache. */

@@ -31,6 +31,7 @@ export async function precacheThreads(client: BackendClient, threads: readonly T
       if (got.error) return;
       reactions = (got.data ?? []) as Reaction[];
     }
+    if (!alive()) return;
     await cacheWrite<CachedThread>(threadKey(thread.id), { messages, reactions });
   }
 }

@@ -84,6 +84,7 @@ export function makeOperations(store: SpaceStore): SpaceOperations {
       const { error } = await client().from('devices').update({ push_token: null }).eq('id', installId());
       if (error) console.error('forget pushes', error);
     }
+    store.freeze();
     await cacheClear();
     const { error } = await client().auth.signOut({ scope: 'local' });
     if (error) throw failure(error);
@@ -220,6 +221,7 @@ export function makeOperations(store: SpaceStore): SpaceOperations {
     async deleteAccount() {
       const { error } = await client().rpc('delete_my_account');
       if (error) throw failure(error);
+      store.freeze();
       await cacheClear();
       await client().auth.signOut({ scope: 'local' }).catch(() => {});
     },
