@@ -11,6 +11,7 @@ import { programProcess, windowPlaces } from './lib/program-process.mjs';
 import { startProgramBackend } from './lib/program-backend.mjs';
 
 const FAMILY = '40000000-0000-4000-8000-000000000001';
+const PROJECTS = '40000000-0000-4000-8000-000000000002';
 const layoutOf = (program) => JSON.parse(readFileSync(join(program.home, '.config', 'app.vell.desktop', 'windows.json'), 'utf8'));
 
 describe('the signed-in shell in the program', () => {
@@ -81,12 +82,12 @@ describe('the signed-in shell in the program', () => {
 });
 
 // The program's windows are at least 720 pixels wide, so its switcher is always the floating box.
-describe('the space switcher in the program', () => {
+describe('a member in the program', () => {
   let backend, program, page;
 
   before(async () => {
     backend = await startProgramBackend();
-    program = await launch();
+    program = await launch({ args: ['vell://new?agent=ada&title=Not%20for%20members'] });
     page = await program.appWindow();
     await backend.signInProgram(page, 'member@vell.test');
   });
@@ -96,7 +97,26 @@ describe('the space switcher in the program', () => {
     await backend?.stop();
   });
 
-  test('opens below its button, lists the space checked and "New space", and closes on Escape with the focus back', async () => {
+  test('a new-thread link is taken but makes nothing for a member who is not the owner', async () => {
+    await waitFor(() => page.execute(() => !!document.querySelector('nav[aria-label="Groups"] section[aria-label="Agents"]')),
+      { what: 'the sidebar', timeout: 30_000 });
+    await new Promise((r) => setTimeout(r, 1000));
+    assert.equal((await page.invoke('link_take', {})).value, null, 'the page took the link');
+    const owner = await backend.userClient('owner@vell.test');
+    const { data } = await owner.from('conversations').select('id').eq('title', 'Not for members');
+    assert.deepEqual(data, []);
+  });
+
+  test('a window opened on a thread shows that thread, not the first one', async () => {
+    await page.execute((id) => { location.href = `index.html?thread=${id}`; }, PROJECTS);
+    await waitFor(() => page.execute((id) => document.querySelector(`button[data-row="${id}"]`)?.getAttribute('aria-current') === 'true', PROJECTS),
+      { what: 'the window\'s thread shown', timeout: 30_000 });
+    await new Promise((r) => setTimeout(r, 1000));
+    assert.equal(await page.execute(() => document.querySelectorAll('button[data-row][aria-current="true"]').length), 1);
+    assert.equal(await page.execute(() => new URLSearchParams(location.search).get('thread')), PROJECTS);
+  });
+
+  test('the space switcher opens below its button, lists the space checked and "New space", and closes on Escape with the focus back', async () => {
     await waitFor(() => page.execute(() => !!document.querySelector('nav[aria-label="Groups"] section[aria-label="Agents"]')),
       { what: 'the sidebar', timeout: 30_000 });
     await page.execute(() => {
