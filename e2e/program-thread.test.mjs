@@ -38,6 +38,8 @@ describe('a thread in the program', () => {
   });
 
   test('a message sent to Ada is answered live', async () => {
+    await waitFor(() => page.execute((id) => !!document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`), ADA_THREAD),
+      { what: 'the thread with Ada in the sidebar', timeout: 30_000 });
     await page.execute((id) => document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`).click(), ADA_THREAD);
     await waitFor(() => page.execute((id) => !!document.querySelector(`section[data-thread="${id}"] [role="log"]`), ADA_THREAD), { what: 'the thread' });
     await page.execute(() => {

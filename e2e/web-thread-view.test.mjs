@@ -64,6 +64,17 @@ describe('the message list', () => {
     await context.close();
   });
 
+  test('night colours, and a narrow window', async () => {
+    const night = await openAs('owner@vell.test', ids.family, { viewport: { width: 1100, height: 760 }, colorScheme: 'dark' });
+    await bubble(night.page, ids.adaHello).waitFor();
+    await h.screenshot(night.page, 'thread-night');
+    await night.context.close();
+    const narrow = await openAs('owner@vell.test', ids.projects, { viewport: { width: 420, height: 760 } });
+    await narrow.page.getByText('Projects kick-off with spaces in it').waitFor();
+    await h.screenshot(narrow.page, 'thread-narrow');
+    await narrow.context.close();
+  });
+
   test('offline, Move, Archive and Delete are not offered', async () => {
     const { page, context } = await openAs('owner@vell.test', ids.family);
     await bubble(page, ids.adaHello).waitFor();

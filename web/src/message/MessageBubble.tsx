@@ -3,7 +3,7 @@
 import { createPortal } from 'react-dom';
 import { memo, useCallback, useRef, useState, type ComponentType, type MouseEvent, type ReactNode, type TouchEvent } from 'react';
 import { Check, Copy, CornerUpRight, FileText, Forward, Star, ThumbsUp } from 'lucide-react';
-import type { Agent, Message, Reaction } from '../backend/records';
+import type { Agent, Message, Person, Reaction } from '../backend/records';
 import { cardAction, cardTitle, isArtifactCard, replyDraftFor } from '../cards/cardFacts';
 import { cn } from '../kit/cn';
 import { isEmojiOnly } from '../links/reading';
@@ -55,7 +55,7 @@ export interface MessageBubbleProps {
   agent: Agent | null;
   formerAgent?: boolean;
   /** Another person's message: who wrote it. */
-  person?: { id: string; name: string; picture?: string | null } | null;
+  person?: { id: string; name: string; picture?: string | null; record?: Person } | null;
   draftForName?: string | null;
   reactions: Reaction[];
   me: string | null;
@@ -289,11 +289,11 @@ export const MessageBubble = memo(function MessageBubble(props: MessageBubblePro
     message.sender_kind === 'agent' ? (
       <AgentAvatar size={28} agent={props.agent ?? { first_name: avatarName, handle: message.sender_id ?? avatarName, role: null, picture_url: message.sender_picture_url }} />
     ) : (
-      <PersonAvatar size={28} name={author} person={props.person ? { account_id: props.person.id, first_name: props.person.name, picture_url: props.person.picture } : null} />
+      <PersonAvatar size={28} name={author} person={props.person ? (props.person.record ?? { account_id: props.person.id, first_name: props.person.name, picture_url: props.person.picture }) : null} />
     );
 
   return (
-    <div data-message-id={message.id} className={cn('group/message flex gap-2 px-4 [contain-intrinsic-size:auto_64px] [content-visibility:auto]', mine ? 'flex-row-reverse' : 'flex-row', first ? 'mt-3' : 'mt-0.5', !showFooter && (counts.length > 0 || !mine) && 'mb-1', counts.length > 0 && 'mb-3')}>
+    <div data-message-id={message.id} className={cn('group/message flex gap-2 px-4 [contain-intrinsic-size:auto_64px] [content-visibility:auto]', mine ? 'flex-row-reverse' : 'flex-row', first ? 'mt-3' : 'mt-0.5', !showFooter && (counts.length > 0 || !mine) && 'pb-1', counts.length > 0 && !showFooter && 'pb-4')}>
       {mine ? null : (
         <div className="w-7 shrink-0 self-end">
           {first ? (actions.openCard ? (

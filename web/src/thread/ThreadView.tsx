@@ -2,7 +2,7 @@
 // work, the composer, and the lines and dialogs around them.
 import { startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type DragEvent, type ReactNode } from 'react';
 import { Maximize2, Minimize2, Settings2, Star, X } from 'lucide-react';
-import type { Agent, Id, Message, Reaction } from '../backend/records';
+import type { Agent, Id, Message, Person, Reaction } from '../backend/records';
 import { cardTitle } from '../cards/cardFacts';
 import { watchConnectivity } from '../connectivity';
 import { AgentAvatar, GroupAvatar, PersonAvatar, directThreadPerson, displayName, threadPeople } from '../faces';
@@ -258,6 +258,19 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
     const box = list.current;
     if (box && atBottom.current && !focusId) box.scrollTop = box.scrollHeight;
   }, [shownMessages.length, typingBubbles.length, focusId, data.shown]);
+  // Messages grow after they are first laid out (off-screen ones are sized when drawn, sound
+  // and pictures arrive): a list read at the bottom stays there.
+  const content = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const box = list.current;
+    const inner = content.current;
+    if (!box || !inner || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => {
+      if (atBottom.current && !focusId) box.scrollTop = box.scrollHeight;
+    });
+    observer.observe(inner);
+    return () => observer.disconnect();
+  }, [focusId, scopeAll]);
 
   const focusHandled = useRef<Id | null>(null);
   useEffect(() => {
@@ -359,8 +372,8 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
     return map;
   }, [data.messages, byId, authorOf]);
   const peopleBy = useMemo(() => {
-    const map = new Map<Id, { id: Id; name: string; picture: null }>();
-    for (const p of space.people) map.set(p.account_id, { id: p.account_id, name: displayName(p, texts.someone), picture: null });
+    const map = new Map<Id, { id: Id; name: string; picture: null; record?: Person }>();
+    for (const p of space.people) map.set(p.account_id, { id: p.account_id, name: displayName(p, texts.someone), picture: null, record: p });
     return map;
   }, [space.people, texts.someone]);
   const personFor = (id: Id | null) => {
@@ -410,8 +423,11 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
           <span className="flex shrink-0 items-center -space-x-1.5">
             {thread.kind === 'group' ? <GroupAvatar face={thread.face} title={thread.title} size={32} className="mr-2 ring-2 ring-paper" /> : null}
             {directPerson ? <PersonAvatar person={directPerson} name={title} size={32} className="ring-2 ring-paper" /> : null}
-            {people.slice(0, 4).map((p) => <PersonAvatar key={p.account_id} person={p} name={displayName(p, texts.someone)} size={28} className="ring-2 ring-paper" />)}
-            {people.length ? <span className="w-3" /> : null}
+            {people.length ? (
+              <span className="hidden items-center -space-x-1.5 pr-3 sm:flex">
+                {people.slice(0, 4).map((p) => <PersonAvatar key={p.account_id} person={p} name={displayName(p, texts.someone)} size={28} className="ring-2 ring-paper" />)}
+              </span>
+            ) : null}
             {writers.slice(0, 4).map((a) => <AgentAvatar key={a.id} agent={a} size={28} typing={data.typingAgentIds.includes(a.id)} className="ring-2 ring-paper" />)}
           </span>
           <span className="min-w-0">
@@ -453,7 +469,7 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
             const box = event.currentTarget;
             atBottom.current = box.scrollHeight - box.scrollTop - box.clientHeight < 48;
           }}>
-          <div className="flex min-h-full flex-col justify-end">
+          <div ref={content} className="flex min-h-full flex-col justify-end">
           {emptyHome ? (
             <WelcomeGreeting spaceName={space.family?.name || thread.title || ''} picture={space.family?.picture_url ?? null} agents={space.agents}
               isOwner={owner} peopleCount={space.people.length} texts={texts}
