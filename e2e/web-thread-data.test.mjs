@@ -171,8 +171,11 @@ describe('messages of a thread', () => {
         get.onsuccess = () => done(get.result?.value?.messages?.length ?? null);
       };
     }));
-    await page.waitForFunction(async () => true);
-    const before = await cached();
+    let before = null;
+    for (let i = 0; i < 50 && !(before > 5); i++) {
+      await sleep(100);
+      before = await cached();
+    }
     assert.ok(before > 5, `the thread is cached (${before})`);
     await h.fault(page, '/rest/v1/messages', { status: 401, body: { code: 'PGRST301', message: 'JWT expired' } });
     // Back online after a cut: every view reads again, and this read is refused.
