@@ -202,3 +202,19 @@ describe('the name prompt', () => {
     await context.close();
   });
 });
+
+describe('the common thread, empty', () => {
+  test('greets with who answers here and how to call them', async () => {
+    await db.from('messages').delete().eq('conversation_id', ids.family);
+    await db.from('conversations').update({ last_message_at: null }).eq('id', ids.family);
+    const { page, context } = await openAs('owner@vell.test', ids.family, { viewport: { width: 1100, height: 760 } });
+    await page.getByRole('heading', { name: 'Welcome to Maison Test' }).waitFor();
+    for (const line of ['Ada and Bruno answer here.', 'One agent answers: the one whose work it is.',
+      '@ and a first name call an agent in particular.', '@all asks everyone, each in turn.']) {
+      await page.getByText(line, { exact: true }).waitFor();
+    }
+    assert.equal(await page.getByRole('button', { name: 'Add an agent' }).count(), 0, 'the space has agents');
+    await h.screenshot(page, 'thread-welcome');
+    await context.close();
+  });
+});

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { message, reaction } from '../test/records';
 import { cardStatus, dispatchLine, foldedHeight, humanThumbs, looksLikeMarkdown, reactionCounts, safeAddress, shownText } from './rules';
 import { markdownBlocks, markdownPlainText } from './plainText';
+import { menuPlace } from './MessageMenu';
 
 describe('markdown-looking text', () => {
   it.each([
@@ -70,5 +71,18 @@ describe('plain text of markdown', () => {
 
   it('block by block: paragraphs, list items, code; rules dropped', () => {
     expect(markdownBlocks('# Plan\n\nFirst *step*.\n\n---\n\n- a\n- b\n\n```\nx = 1\n```')).toEqual(['Plan', 'First step.', 'a', 'b', 'x = 1']);
+  });
+});
+
+describe('the message menu stays inside the window', () => {
+  it.each([
+    [{ x: 100, y: 100 }, { left: 100, top: 100 }],
+    [{ x: 1000, y: 100 }, { left: 800, top: 100 }],
+    [{ x: 100, y: 700 }, { left: 100, top: 460 }],
+    [{ x: 1090, y: 790 }, { left: 800, top: 460 }],
+    [{ x: 100, y: 100, w: 250, h: 300 }, { left: 0, top: 0 }],
+  ])('opened at %j', (at, expected) => {
+    const { w = 1100, h = 800 } = at as { w?: number; h?: number };
+    expect(menuPlace(at, w, h)).toEqual(expected);
   });
 });
