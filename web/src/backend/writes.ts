@@ -1,6 +1,6 @@
 // Writes whose filters the back end's access rules may empty: a delete or an update that changed
 // no row did not happen, and is reported as a refusal, never as a success.
-import type { BackendError } from './errors';
+import { failureText, type BackendError } from './errors';
 
 export const NO_ROW_CODE = 'VELL_NO_ROW';
 
@@ -17,7 +17,7 @@ export function changedNothing(result: { data: unknown; error: BackendError | nu
 export class BackendFailure extends Error {
   readonly code: string;
   constructor(error: BackendError) {
-    super(error.message || error.code || 'the back end refused');
+    super(failureText(error) || error.code || 'the back end refused');
     this.name = 'BackendFailure';
     this.code = error.code ?? '';
   }

@@ -169,7 +169,7 @@ export class SpaceStore {
     if (spaces.error) {
       await cached;
       if (!alive()) return;
-      if (isOfflineError(spaces.error)) {
+      if (isOfflineError(spaces.error, spaces.status)) {
         this.offline();
         this.set({ loading: false });
       } else {
@@ -209,7 +209,7 @@ export class SpaceStore {
     ]);
     if (!alive()) return;
     const core = [agents, threads, members, runners];
-    if (core.some((read) => read.error && isOfflineError(read.error))) {
+    if (core.some((read) => read.error && isOfflineError(read.error, read.status))) {
       await cached;
       if (!alive()) return;
       this.offline();

@@ -1,7 +1,7 @@
 // Invitation tokens from a link ("?invitation=…") wait in session storage through sign-in and are
 // accepted at the start of every load, with the invitations pending for the user's address.
 import type { BackendClient } from '../backend/client';
-import { isOfflineError } from '../backend/errors';
+import { failureText, isOfflineError } from '../backend/errors';
 import { INVITATION_KEY, readStored, session, writeStored } from './storage';
 
 /** Moves the address's token into session storage, replacing the history entry (not adding one). */
@@ -27,12 +27,12 @@ export async function acceptInvitations(client: BackendClient): Promise<Invitati
   const token = readStored(session, INVITATION_KEY);
   if (token) {
     writeStored(session, INVITATION_KEY, null);
-    const { data, error } = await client.rpc('accept_family_invitation', { p_token: token });
-    if (error && isOfflineError(error)) {
+    const { data, error, status } = await client.rpc('accept_family_invitation', { p_token: token });
+    if (error && isOfflineError(error, status)) {
       // Not answered: keep the token for the next load instead of losing the link.
       writeStored(session, INVITATION_KEY, token);
     } else if (error) {
-      refused = error.message || String(error.code);
+      refused = error.message || failureText(error, status);
     } else if (typeof data === 'string' && data) {
       joined.push(data);
     }
