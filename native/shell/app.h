@@ -1,5 +1,5 @@
 #pragma once
-// The application: builder, handle and run loop. Part code sees only this interface.
+// The application: builder, handle and run loop. The program sees only this interface.
 #include <any>
 #include <atomic>
 #include <functional>

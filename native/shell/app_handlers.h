@@ -1,5 +1,5 @@
 #pragma once
-// What the builder hands to the application handle: the Part code's handlers, the plug-ins and
+// What the builder hands to the application handle: the program's handlers, the plug-ins and
 // the task run time.
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 // What one platform provides. The GTK + WebKitGTK backend is the real one; the headless backend
-// keeps windows as plain records so Part code is unit-tested without a display. Another
+// keeps windows as plain records so the program is unit-tested without a display. Another
 // platform (a Windows web-view backend, say) is one more folder beside gtk/: an implementation
 // of this interface plus the two functions of app.h that name the platform's backend,
 // `make_platform_backend` and `Builder::default_builder` (see gtk/default_builder.cpp).

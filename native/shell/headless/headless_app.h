@@ -1,5 +1,5 @@
 #pragma once
-// A whole application on the headless backend, for unit tests of Part code:
+// A whole application on the headless backend, for unit tests of the program's modules:
 //
 //   shell::testing::HeadlessApp app(shell::Builder().manage(state).invoke_handler(dispatch));
 //   ASSERT_TRUE(app.start());                       // the set-up hook, then Ready

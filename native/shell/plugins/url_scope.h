@@ -1,7 +1,8 @@
 #pragma once
 // Which addresses the plug-ins may reach. A scope pattern is matched against the address as it
-// will be used, rebuilt from its parsed parts, so text such as "http://127.0.0.1:80@host/"
-// cannot pass for a loopback address.
+// will be used: read by the program's URL Standard parser and serialised again, so text such as
+// "http://127.0.0.1:80@host/" cannot pass for a loopback address, and the address fetched or
+// opened is the one checked.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,8 @@ namespace shell {
 // machine's own servers (local model servers, the local back end).
 inline const std::vector<std::string> web_fetch_patterns{"https://**", "http://127.0.0.1:*", "http://localhost:*"};
 
-// An absolute http(s) address rebuilt from its parts: scheme, host, explicit port, path and
-// query, without user information or fragment. Addresses with user information are refused.
+// An absolute http(s) address as the URL Standard serialises it, without its fragment.
+// Addresses with user information are refused.
 Result<std::string> canonical_web_url(std::string_view url);
 
 // The canonical address when it lies within `command`'s scope; else the framework's refusal

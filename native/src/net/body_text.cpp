@@ -5,6 +5,8 @@
 #include <array>
 #include <cerrno>
 
+#include "base/text/utf8.h"
+
 namespace vell::net {
 
 namespace {
@@ -19,30 +21,6 @@ std::string_view trim_spaces(std::string_view text) {
     return text;
 }
 
-// Length of the valid UTF-8 sequence at the start of `bytes`, 0 when there is none.
-size_t valid_sequence(std::string_view bytes) {
-    auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    unsigned char lead = at(0);
-    if (lead < 0x80) return 1;
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else
-        return 0;
-    if (bytes.size() < length) return 0;
-    if (at(1) < low || at(1) > high) return 0;
-    for (size_t i = 2; i < length; ++i)
-        if (at(i) < 0x80 || at(i) > 0xBF) return 0;
-    return length;
-}
 
 bool is_utf8_label(std::string_view label) {
     return label.empty() || label == "utf-8" || label == "utf8" || label == "unicode-1-1-utf-8";
@@ -103,21 +81,6 @@ std::string charset_of(std::string_view content_type) {
     return "";
 }
 
-std::string utf8_lossy(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    while (!bytes.empty()) {
-        size_t length = valid_sequence(bytes);
-        if (length == 0) {
-            out.append(replacement);
-            bytes.remove_prefix(1);
-        } else {
-            out.append(bytes.substr(0, length));
-            bytes.remove_prefix(length);
-        }
-    }
-    return out;
-}
 
 std::string decode_body_text(std::string_view bytes, std::string_view content_type) {
     std::string label = charset_of(content_type);
@@ -130,7 +93,7 @@ std::string decode_body_text(std::string_view bytes, std::string_view content_ty
         }
     }
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    return utf8_lossy(bytes);
+    return decode_utf8_lossy(bytes);
 }
 
 }  // namespace vell::net

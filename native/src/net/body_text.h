@@ -11,7 +11,4 @@ std::string charset_of(std::string_view content_type);
 
 std::string decode_body_text(std::string_view bytes, std::string_view content_type);
 
-// Valid UTF-8 stays as it is; every byte that starts no valid sequence becomes U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 }  // namespace vell::net

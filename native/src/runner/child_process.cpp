@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "runner/system_error.h"
+#include "base/system/os_error.h"
 
 extern char** environ;
 
@@ -69,7 +69,7 @@ public:
         std::vector<char*> envp = pointers_to(environment_);
         pid_t pid;
         int error = posix_spawnp(&pid, argv[0], &actions_, &attributes_, argv.data(), envp.data());
-        if (error != 0) return shell::fail(system_error_text(error));
+        if (error != 0) return shell::fail(os_error_text(error));
         return pid;
     }
 
@@ -142,11 +142,11 @@ void ChildProcess::kill_and_wait() const {
 
 shell::Result<ProcessOutput> run_captured(const CommandLine& command, std::optional<std::chrono::milliseconds> limit) {
     int output_pipe[2], error_pipe[2];
-    if (::pipe2(output_pipe, O_CLOEXEC) != 0) return shell::fail(system_error_text(errno));
+    if (::pipe2(output_pipe, O_CLOEXEC) != 0) return shell::fail(os_error_text(errno));
     if (::pipe2(error_pipe, O_CLOEXEC) != 0) {
         int error = errno;
         ::close(output_pipe[0]), ::close(output_pipe[1]);
-        return shell::fail(system_error_text(error));
+        return shell::fail(os_error_text(error));
     }
     Spawn spawn(command);
     spawn.input_from_nothing();

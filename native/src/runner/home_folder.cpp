@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "runner/utf8.h"
+#include "base/text/utf8.h"
 
 namespace vell {
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "runner/home_folder.h"
-#include "runner/utf8.h"
+#include "base/text/utf8.h"
 
 namespace vell {
 

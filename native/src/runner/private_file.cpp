@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <vector>
 
-#include "runner/system_error.h"
+#include "base/system/os_error.h"
 
 namespace vell {
 namespace {
 
-shell::Unit failure() { return shell::fail(system_error_text(errno)); }
+shell::Unit failure() { return shell::fail(os_error_text(errno)); }
 
 shell::Unit write_all(int fd, const std::string& text) {
     std::size_t written = 0;

@@ -15,7 +15,7 @@
 #include "runner/runner_script.h"
 #include "runner/runner_settings.h"
 #include "runner/stray_runner.h"
-#include "runner/system_error.h"
+#include "base/system/os_error.h"
 
 namespace vell {
 namespace {
@@ -47,9 +47,9 @@ public:
         std::filesystem::create_directories(path.parent_path(), ignored);
         LogHandles handles;
         handles.output = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        if (handles.output < 0) return shell::fail(system_error_text(errno));
+        if (handles.output < 0) return shell::fail(os_error_text(errno));
         handles.error = ::fcntl(handles.output, F_DUPFD_CLOEXEC, 0);
-        if (handles.error < 0) return shell::fail(system_error_text(errno));
+        if (handles.error < 0) return shell::fail(os_error_text(errno));
         return handles;
     }
     LogHandles(LogHandles&& other) noexcept

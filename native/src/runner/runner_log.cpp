@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "runner/home_folder.h"
-#include "runner/utf8.h"
+#include "base/text/utf8.h"
 
 namespace vell {
 

@@ -11,8 +11,8 @@
 #include "runner/home_folder.h"
 #include "runner/private_file.h"
 #include "runner/settings_text.h"
-#include "runner/system_error.h"
-#include "runner/utf8.h"
+#include "base/system/os_error.h"
+#include "base/text/utf8.h"
 #include "shell/settings_file.h"
 
 namespace vell {
@@ -40,7 +40,7 @@ class SettingsLock {
 public:
     static shell::Result<SettingsLock> take() {
         int fd = ::open(lock_path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) return shell::fail(system_error_text(errno));
+        if (fd < 0) return shell::fail(os_error_text(errno));
         const auto give_up = std::chrono::steady_clock::now() + lock_patience;
         while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > give_up) {
@@ -48,7 +48,7 @@ public:
                 ::close(fd);
                 if (error == EWOULDBLOCK)
                     return shell::fail(runner_settings_path().string() + " is being changed by another program; try again");
-                return shell::fail(system_error_text(error));
+                return shell::fail(os_error_text(error));
             }
             std::this_thread::sleep_for(lock_retry);
         }

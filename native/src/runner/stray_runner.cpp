@@ -4,7 +4,7 @@
 
 #include "runner/child_process.h"
 #include "runner/unicode_text.h"
-#include "runner/utf8.h"
+#include "base/text/utf8.h"
 
 namespace vell {
 

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "runner/utf8.h"
+#include "base/text/utf8.h"
 
 namespace vell {
 

@@ -5,7 +5,8 @@
 
 #include "net/body_text.h"
 #include "studio/device_file.h"
-#include "studio/os_error.h"
+#include "base/system/os_error.h"
+#include "base/text/utf8.h"
 
 namespace vell::studio {
 
@@ -44,7 +45,7 @@ shell::Unit open_vcard_with(const std::string& file_name, const std::string& car
     std::filesystem::path file = folder / file_name;
     if (auto written = write_device_file(file, card, WriteMode::replace, Links::refuse); !written)
         return shell::fail(os_error_text(written.error().error_number));
-    return opener(net::utf8_lossy(file.string()));
+    return opener(decode_utf8_lossy(file.string()));
 }
 
 shell::Unit open_vcard(std::string file_name, std::string card) {

@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "studio/device_file.h"
-#include "studio/os_error.h"
+#include "base/system/os_error.h"
+#include "base/text/utf8.h"
 #include "net/body_text.h"
 
 namespace vell::studio {
@@ -16,7 +17,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::optional<std::string> usable_variable(const char* name) {
     const char* value = std::getenv(name);
-    if (!value || net::utf8_lossy(value) != value) return std::nullopt;
+    if (!value || decode_utf8_lossy(value) != value) return std::nullopt;
     return std::string(value);
 }
 
@@ -90,7 +91,7 @@ shell::Result<std::string> studio_write_request(const Headers& headers, const sh
         return shell::fail(failure.step == WriteFailure::open ? open_error_text(file_path, failure.error_number)
                                                               : io_error_with_path(file_path, failure.error_number));
     }
-    return net::utf8_lossy(file_path.string());
+    return decode_utf8_lossy(file_path.string());
 }
 
 }  // namespace vell::studio

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "studio/os_error.h"
+#include "base/system/os_error.h"
 
 extern char** environ;
 

@@ -31,11 +31,15 @@ TEST(BodyText, DecodesByTheNamedCharsetElseUtf8) {
     EXPECT_EQ(decode_body_text("\xEF\xBB\xBF{}", "application/json"), "{}");
 }
 
+// The program's one lossy decoder, with the Encoding Standard's rule (as browsers read bodies):
+// each maximal ill-formed part is one U+FFFD.
 TEST(BodyText, BytesThatDoNotDecodeBecomeReplacementCharacters) {
-    EXPECT_EQ(utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-    EXPECT_EQ(utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
-    EXPECT_EQ(utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // cut short
-    EXPECT_EQ(utf8_lossy("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
+    const std::string r = "\xEF\xBF\xBD";
+    EXPECT_EQ(decode_body_text("a\xFF" "b", ""), "a" + r + "b");
+    EXPECT_EQ(decode_body_text("\xED\xA0\x80", ""), r + r + r);  // a surrogate: no part of it begins one
+    EXPECT_EQ(decode_body_text("\xE2\x82", ""), r);                 // cut short: one broken sequence
+    EXPECT_EQ(decode_body_text("\xE2\x82z", ""), r + "z");
+    EXPECT_EQ(decode_body_text("\xF0\x9F\x98\x80", ""), "\xF0\x9F\x98\x80");
 }
 
 TEST(JsonText, WritesCompactlyInByteOrderAndPassesTheReadersText) {

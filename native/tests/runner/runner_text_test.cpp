@@ -9,9 +9,9 @@
 #include "runner/runner_log.h"
 #include "runner/runner_status.h"
 #include "runner/stray_runner.h"
-#include "runner/system_error.h"
+#include "base/system/os_error.h"
 #include "runner/unicode_text.h"
-#include "runner/utf8.h"
+#include "base/text/utf8.h"
 
 namespace vell {
 namespace {
@@ -109,7 +109,7 @@ TEST(Utf8, ValidityAndReplacement) {
     EXPECT_EQ(decode_utf8_lossy("a\xE2\x82z"), "a\uFFFDz");
 }
 
-TEST(SystemError, MessageAndNumber) { EXPECT_EQ(system_error_text(2), "No such file or directory (os error 2)"); }
+TEST(SystemError, MessageAndNumber) { EXPECT_EQ(os_error_text(2), "No such file or directory (os error 2)"); }
 
 }  // namespace
 }  // namespace vell

@@ -1,11 +1,11 @@
-#include "studio/os_error.h"
+#include "base/system/os_error.h"
 
 #include <system_error>
 
-namespace vell::studio {
+namespace vell {
 
 std::string os_error_text(int error_number) {
     return std::system_category().message(error_number) + " (os error " + std::to_string(error_number) + ")";
 }
 
-}  // namespace vell::studio
+}  // namespace vell

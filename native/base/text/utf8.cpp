@@ -1,4 +1,4 @@
-#include "runner/utf8.h"
+#include "base/text/utf8.h"
 
 #include <cstddef>
 #include <cstdint>
