@@ -21,6 +21,9 @@ insert into families (id, name, owner_id, plan, locale) values
   ('10000000-0000-4000-8000-000000000001', 'Maison Test', '00000000-0000-4000-8000-000000000001', 'medium', 'en-GB'),
   ('10000000-0000-4000-8000-000000000002', 'Elsewhere', '00000000-0000-4000-8000-000000000005', 'free', null);
 
+-- The seed's own common threads stand for the ones each space was born with.
+delete from conversations where home;
+
 insert into family_members (family_id, account_id, role, scope) values
   ('10000000-0000-4000-8000-000000000001', '00000000-0000-4000-8000-000000000002', 'admin', 'family'),
   ('10000000-0000-4000-8000-000000000001', '00000000-0000-4000-8000-000000000003', 'member', 'family'),

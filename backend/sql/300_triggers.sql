@@ -20,12 +20,14 @@ $$;
 grant execute on function app.is_service(), app.thread_has_active_agents(uuid), app.is_family_person(uuid, uuid)
   to authenticated, anon, service_role;
 
--- A new space: its owner is its first person, with the whole space.
+-- A new space: its owner is its first person, with the whole space, and it has its common
+-- thread from the start (empty, named as the space; its agents join it as they are made).
 create function app.family_born() returns trigger
 language plpgsql security definer set search_path = public, pg_temp as $$
 begin
   insert into family_members (family_id, account_id, role, scope) values (new.id, new.owner_id, 'owner', 'family')
   on conflict do nothing;
+  insert into conversations (family_id, kind, title, home, created_by) values (new.id, 'group', new.name, true, new.owner_id);
   return new;
 end $$;
 create trigger family_born after insert on families for each row execute function app.family_born();

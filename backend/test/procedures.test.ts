@@ -136,8 +136,9 @@ describe('answers the page relies on', () => {
     const space = await ok(founder.from('families').insert({ owner_id: me, name: 'New Co' }).select('id').single());
     const agent = await ok(founder.from('agents').insert({ family_id: space!.id, handle: 'nova', first_name: 'Nova', doctrine: 'Help.' }).select().single());
     assert.equal(agent!.publication_key.length, 32);
-    const home = await ok(founder.from('conversations').insert({ family_id: space!.id, kind: 'group', title: null, created_by: me }).select().single());
-    await ok(founder.from('conversations').update({ home: true }).eq('id', home!.id).select('id'));
+    // The space is born with its common thread, which its first agent joins.
+    const home = await ok(founder.from('conversations').select('*').eq('family_id', space!.id).single());
+    assert.deepEqual([home!.kind, home!.title, home!.home, home!.last_message_at], ['group', 'New Co', true, null]);
     const members = await ok(founder.from('conversation_members').select('member_kind,member_id,automatic').eq('conversation_id', home!.id).order('member_kind'));
     assert.deepEqual(members!.map((m) => [m.member_kind, m.member_id]), [['agent', agent!.id], ['human', me]]);
     const spaces = await ok(founder.from('families').select('*').order('created_at'));
