@@ -140,6 +140,8 @@ describe('what each subscriber receives', () => {
     const mine = await insertMessage(ids.home, 'first');
     await svc().from('messages').update({ body: 'edited' }).eq('id', mine);
     await svc().from('reactions').insert({ message_id: mine, member_kind: 'human', member_id: ids.owner, emoji: '🎉' });
+    // An insert is judged as it stands when the gateway reaches it: the message must still be there.
+    await until(() => member.events.some((e) => e.table === 'reactions' && e.eventType === 'INSERT'));
     await svc().from('reactions').delete().eq('message_id', mine);
     await svc().from('messages').delete().eq('id', elsewhere);
     await svc().from('messages').delete().eq('id', mine);
