@@ -19,7 +19,7 @@ returns table (agent_id uuid, rule text)
 language plpgsql stable security definer set search_path = public, pg_temp as $$
 declare
   t text := lower(coalesce(txt, ''));
-  words text[] := array(select app.text_slugs(txt, 4));
+  words text[] := array(select app.text_slugs(left(txt, 100000), 4));
 begin
   if t ~ '(^|[^[:alnum:]])@all([^[:alnum:]]|$)' then
     return query select c.id, 'all'::text from app.thread_agents(conv) c order by c.ord nulls last, c.handle;

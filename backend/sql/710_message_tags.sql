@@ -43,36 +43,40 @@ create function app.hashtags_of(txt text) returns setof text language sql immuta
   ) once order by n
 $$;
 
--- Every slug of up to `most` consecutive words of a text, where words follow each other with
--- only spaces, tabs, no-break spaces, "-", "'", "’" or "_" between them. Words inside
--- addresses, paths, e-mail addresses and host names ("x.cafe-creme.y") count for none.
-create function app.text_slugs(txt text, most integer) returns setof text
-language plpgsql immutable as $$
-declare
-  phrase text;
-  w text[];
-  n integer;
-  k integer := greatest(least(coalesce(most, 1), 8), 1);
-begin
-  for phrase in
-    select regexp_split_to_table(
-             regexp_replace(app.fold(coalesce(txt, '')), '[^[:space:]]*(?:[/\\@]|[.:][a-z0-9])[^[:space:]]*', ' ', 'g'),
-             '[^a-z0-9 \t\u00a0''’_-]+')
-  loop
-    w := array(select app.word_slug(x) from regexp_split_to_table(phrase, '[ \t\u00a0''’_-]+') x where x <> '');
-    n := coalesce(array_length(w, 1), 0);
-    for i in 1 .. n loop
-      for j in i .. least(n, i + k - 1) loop
-        return next array_to_string(w[i:j], '-');
-      end loop;
-    end loop;
-  end loop;
-end $$;
+-- Every slug of up to `most` (at most 8) consecutive words of a text, where words follow each
+-- other with only spaces, tabs, no-break spaces, "-", "'", "’" or "_" between them. Words
+-- inside addresses, paths, e-mail addresses and host names ("x.cafe-creme.y") count for none.
+create function app.text_slugs(txt text, most integer) returns setof text language sql immutable as $$
+  with phrases as (
+    select p, pn
+    from regexp_split_to_table(
+           regexp_replace(app.fold(coalesce(txt, '')), '[^[:space:]]*(?:[/\\@]|[.:][a-z0-9])[^[:space:]]*', ' ', 'g'),
+           '[^a-z0-9 \t\u00a0''’_-]+') with ordinality as x(p, pn)
+  ), words as (
+    select pn, wn, app.word_slug(w) as w
+    from phrases, regexp_split_to_table(p, '[ \t\u00a0''’_-]+') with ordinality as y(w, wn)
+    where w <> ''
+  ), followed as (
+    select w, lead(w, 1) over o as w1, lead(w, 2) over o as w2, lead(w, 3) over o as w3, lead(w, 4) over o as w4,
+           lead(w, 5) over o as w5, lead(w, 6) over o as w6, lead(w, 7) over o as w7
+    from words window o as (partition by pn order by wn)
+  )
+  select distinct s from followed,
+    unnest((array[w, w || '-' || w1, w || '-' || w1 || '-' || w2, w || '-' || w1 || '-' || w2 || '-' || w3,
+                  w || '-' || w1 || '-' || w2 || '-' || w3 || '-' || w4,
+                  w || '-' || w1 || '-' || w2 || '-' || w3 || '-' || w4 || '-' || w5,
+                  w || '-' || w1 || '-' || w2 || '-' || w3 || '-' || w4 || '-' || w5 || '-' || w6,
+                  w || '-' || w1 || '-' || w2 || '-' || w3 || '-' || w4 || '-' || w5 || '-' || w6 || '-' || w7])
+           [1:least(greatest(coalesce(most, 1), 1), 8)]) as s
+  where s is not null
+$$;
 
--- The words a message is tagged by: its text, a voice message's transcript, a card's title.
+-- The words a message is tagged by: its text, a voice message's transcript, a card's title;
+-- of a very long message (an agent's or the system's) its first 100,000 characters, as much as
+-- a person may write.
 create function app.message_text(m messages) returns text language sql immutable as $$
-  select concat_ws(E'\n', m.body, m.transcript,
-                   case when jsonb_typeof(m.card -> 'title') = 'string' then m.card ->> 'title' end)
+  select left(concat_ws(E'\n', m.body, m.transcript,
+                        case when jsonb_typeof(m.card -> 'title') = 'string' then m.card ->> 'title' end), 100000)
 $$;
 
 create function app.tag_message(m messages) returns void
@@ -138,6 +142,13 @@ begin
   select * into t from tags where id = t.id;
   return t;
 end $$;
+
+-- These read texts with many small steps the planner overestimates: compiling them to machine
+-- code (JIT) would cost far more than running them.
+alter function app.text_slugs(text, integer) set jit = off;
+alter function app.hashtags_of(text) set jit = off;
+alter function app.tag_message(messages) set jit = off;
+alter function app.gather_tag(tags) set jit = off;
 
 revoke execute on function app.tag_message(messages), app.gather_tag(tags) from public, anon, authenticated;
 grant execute on function app.fold(text), app.word_slug(text), app.slug_of(text), app.hashtags_of(text),

@@ -55,12 +55,13 @@ begin
   return null;
 end $$;
 
--- The https addresses a message writes, trailing punctuation left out.
+-- The https addresses a message writes (in its first 100,000 characters), trailing punctuation
+-- left out.
 create function app.message_addresses(m messages) returns setof text language sql immutable as $$
   select distinct regexp_replace(a[1], '[.,;:!?)\]}>''"]+$', '')
-  from regexp_matches(concat_ws(' ', m.body, m.transcript,
+  from regexp_matches(left(concat_ws(' ', m.body, m.transcript,
                                 case when jsonb_typeof(m.card -> 'page') = 'string' then m.card ->> 'page' end,
-                                m.card -> 'page' ->> 'url', m.card ->> 'url', m.card -> 'artifact' ->> 'url'),
+                                m.card -> 'page' ->> 'url', m.card ->> 'url', m.card -> 'artifact' ->> 'url'), 100000),
                       '([hH][tT][tT][pP][sS]://[^[:space:]<>"`]+)', 'g') a
 $$;
 
@@ -92,6 +93,9 @@ begin
 end $$;
 create trigger message_mentioning after insert or update of body, transcript, card on messages
   for each row execute function app.message_mentioning();
+
+alter function app.message_addresses(messages) set jit = off;
+alter function app.mention_message(messages) set jit = off;
 
 revoke execute on function app.mention_message(messages) from public, anon, authenticated;
 grant execute on function app.crm_object(text), app.notion_page(text), app.message_addresses(messages)
