@@ -26,12 +26,14 @@ function hostileCrm() {
 }
 
 // A site whose page, shown in a frame of the app page, sends 20 MB calls without pause.
+// It should not find the channel at all, and says so.
 const floodPage = `<!doctype html><script>
-const channel = window.webkit.messageHandlers.vell;
+const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vell;
+parent.postMessage(channel ? "channel" : "no channel", "*");
 const payload = JSON.stringify({ text: "x".repeat(20e6) });
 let sent = 0;
 const loop = async () => { for (;;) { await channel.postMessage({ cmd: "window_is_lead", args: payload }); sent++; document.title = String(sent); } };
-loop(); loop(); loop(); loop();
+if (channel) { loop(); loop(); loop(); loop(); }
 </script>`;
 
 function floodSite() {
@@ -132,12 +134,14 @@ describe('hostile services and pages', () => {
 
   test('a frame of another origin flooding the channel leaves the app page\'s calls their speed', async () => {
     const alone = await timedCalls(page, 50);
-    await page.execute((src) => {
+    const seen = page.executeAsync((src) => new Promise((done) => {
+      window.addEventListener('message', (event) => done(event.data), { once: true });
       const frame = document.createElement('iframe');
       frame.id = 'flood';
       frame.src = src;
       document.body.appendChild(frame);
-    }, `http://127.0.0.1:${site.address().port}/`);
+    }), `http://127.0.0.1:${site.address().port}/`);
+    assert.equal(await seen, 'no channel', 'the channel lives in a script world of its own');
     await new Promise((done) => setTimeout(done, 1000));
     const flooded = await timedCalls(page, 50);
     await page.execute(() => document.getElementById('flood').remove());

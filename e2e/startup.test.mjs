@@ -134,11 +134,8 @@ describe('the program at start', () => {
           call({ cmd: 'plugin:window|set_badge_count', args: '{"value":3}' }),
         ]);
       });
-      assert.deepEqual(answers, [
-        { ok: false, value: 'Command window_is_lead not allowed by ACL' },
-        { ok: false, value: 'Command runner_status not allowed by ACL' },
-        { ok: false, value: 'Command plugin:window|set_badge_count not allowed by ACL' },
-      ]);
+      // The channel lives in a script world of the app page's own: no other page reaches it.
+      assert.equal(answers, 'no channel');
     } finally {
       server.close();
       await page.switchTo(appHandle);

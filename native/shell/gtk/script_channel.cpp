@@ -155,15 +155,22 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 
 WebKitUserContentManager* make_app_content(GtkWindowRecord& record) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    std::string source = bridge_script(record.backend->bridge_key());
     std::string app_pages = std::string(app_origin) + "/*";
     const char* allow[] = {app_pages.c_str(), nullptr};
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+    std::string channel = bridge_channel_script(record.backend->bridge_key());
+    WebKitUserScript* channel_script =
+        webkit_user_script_new_for_world(channel.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, channel_world, allow, nullptr);
+    webkit_user_content_manager_add_script(content, channel_script);
+    webkit_user_script_unref(channel_script);
+    std::string page = bridge_page_script();
+    WebKitUserScript* page_script = webkit_user_script_new(page.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(content, page_script);
+    webkit_user_script_unref(page_script);
     std::string handler(message_handler_name);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), nullptr);
+    // In the channel's world alone: neither the page's world nor any frame sees the handler.
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), channel_world);
     std::string signal = "script-message-with-reply-received::" + handler;
     g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), &record);
     return content;

@@ -228,8 +228,10 @@ async function timedEchoes(count) {
 
 // Four loops of 20 MB calls at once: one kind whose payload is not even JSON (a parse would
 // answer a reader's error, not the refusal), one of valid JSON that would take long to parse.
+// The frame should not find the channel at all.
 const std::string flood_page = R"(<!doctype html><script>
-const channel = window.webkit.messageHandlers.vell;
+const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vell;
+if (!channel) parent.postMessage("no channel", "*");
 const broken = "{" + "x".repeat(20e6);
 const valid = JSON.stringify({ text: "x".repeat(20e6) });
 const loop = async (args) => {
@@ -237,7 +239,7 @@ const loop = async (args) => {
   for (let i = 0; i < 6; ++i) answer = JSON.parse(await channel.postMessage({ cmd: "echo", args }));
   return answer;
 };
-Promise.all([loop(broken), loop(valid), loop(broken), loop(valid)])
+if (channel) Promise.all([loop(broken), loop(valid), loop(broken), loop(valid)])
   .then((answers) => parent.postMessage(answers, "*"), (error) => parent.postMessage(String(error), "*"));
 </script>)";
 
@@ -317,8 +319,8 @@ TEST(AppWindow, ThePageSeesExactNamesOrderedAnswersAndNoFloodDelay) {
     EXPECT_EQ(report["deepAnswer"], Json({{"rejected", "the answer is nested deeper than 128 levels"}}));
     std::string deep_argument = report["deepArgument"].value("rejected", "");
     EXPECT_NE(deep_argument.find("nesting deeper than 128 levels"), std::string::npos) << report["deepArgument"];
-    const Json refusal = {{"ok", false}, {"value", "Command echo not allowed by ACL"}};
-    EXPECT_EQ(report["flood"], Json::array({refusal, refusal, refusal, refusal}));
+    // The channel lives in a script world of its own; a frame of the page never reaches it.
+    EXPECT_EQ(report["flood"], "no channel");
     double baseline = report["baseline"].get<double>(), during = report["during"].get<double>();
     std::printf("app page calls: %.2f ms each alone, %.2f ms during the flood\n", baseline, during);
     // A refused 20 MB call still crosses the process boundary once; it must not be parsed too.
