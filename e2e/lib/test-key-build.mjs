@@ -13,7 +13,9 @@ export function buildWithTestKey() {
   const folder = process.env.VELL_E2E_TEST_KEY_BUILD ?? join(root, 'build/e2e-test-key');
   const publicKey = Buffer.from(readFileSync(join(root, 'e2e/fixtures/updater-test.pub'))).toString('base64');
   execFileSync('cmake', ['-S', join(root, 'native'), '-B', folder, `-DVELL_UPDATER_PUBKEY=${publicKey}`,
-    `-DVELL_WEB_DIST=${join(root, 'web/dist')}`, '-DCMAKE_BUILD_TYPE=RelWithDebInfo'], { stdio: 'ignore' });
+    `-DVELL_WEB_DIST=${join(root, 'web/dist')}`, '-DCMAKE_BUILD_TYPE=RelWithDebInfo',
+    // The update server listens on the program's back-end address, so the build must name it.
+    `-DVELL_BACKEND_URL=${process.env.VELL_BACKEND_URL ?? 'http://127.0.0.1:54321'}`], { stdio: 'ignore' });
   execFileSync('cmake', ['--build', folder, '-j', '8', '--target', 'vell'], { stdio: ['ignore', 'ignore', 'inherit'] });
   return join(folder, 'vell');
 }
