@@ -7,6 +7,7 @@ import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import type { SupabaseClient } from '@supabase/supabase-js';
+import pg from 'pg';
 import WebSocket from 'ws';
 import { loadConfig } from '../src/config.ts';
 import { ids, startBackend, type Backend, type Who } from './harness.ts';
@@ -15,7 +16,7 @@ let b: Backend;
 const as: Partial<Record<Who, SupabaseClient>> = {};
 before(async () => {
   b = await startBackend('vell_test_limits', { env: {
-    VELL_DB_STATEMENT_TIMEOUT_MS: '200', VELL_DB_CONNECTIONS_PER_CALLER: '3',
+    VELL_DB_STATEMENT_TIMEOUT_MS: '150', VELL_DB_CONNECTIONS_PER_CALLER: '3',
     VELL_REALTIME_CHANNELS_PER_SOCKET: '10', VELL_REALTIME_CHANNELS_PER_USER: '15', VELL_REALTIME_JOINS_PER_SECOND: '50',
     VELL_REALTIME_FRAME_MAX_BYTES: '65536', VELL_STORAGE_UPLOAD_MAX_BYTES: '1048576', VELL_PUBLIC_CHAT_PER_MINUTE: '5' } });
   for (const who of ['owner', 'member', 'outsider'] as Who[]) as[who] = await b.signIn(who);
@@ -28,15 +29,19 @@ const rest = async (who: Who, path: string, init: RequestInit = {}) => fetch(`${
 
 describe('the data API', () => {
   test('one caller\'s slow filters time out with 503 and leave the pool to the others', async () => {
-    // Large texts in the outsider's own space (written by the back end: people's messages are bounded).
-    const big = 'a'.repeat(3_000_000);
-    for (let i = 0; i < 16; i++) {
-      const r = await b.admin().from('messages').insert({ conversation_id: ids.elsewhereHome, sender_kind: 'system', kind: 'text', body: big + i });
-      assert.equal(r.error, null);
-    }
+    // Large texts in the outsider's own space, written straight into the table (people's
+    // messages are bounded; triggers are skipped so no change capture carries them around).
+    const config = loadConfig();
+    const db = new pg.Client({ host: config.db_host, port: config.db_port, database: 'vell_test_limits', user: 'postgres',
+      password: config.secrets.db_superuser_password });
+    await db.connect();
+    await db.query('set session_replication_role = replica');
+    await db.query(`insert into messages (conversation_id, sender_kind, kind, body)
+      select $1, 'system', 'text', repeat('a', 1000000) || g from generate_series(1, 32) g`, [ids.elsewhereHome]);
+    await db.end();
     const slow = () => rest('outsider', `messages?select=id&or=(body.ilike.*a*a*z*,transcript.ilike.*a*z*)&conversation_id=eq.${ids.elsewhereHome}`);
     let lastSlow = 0;
-    const attack = Promise.all(Array.from({ length: 12 }, () => slow().then(async (r) => { lastSlow = Date.now(); return [r.status, (await r.json()).message]; })));
+    const attack = Promise.all(Array.from({ length: 30 }, () => slow().then(async (r) => { lastSlow = Date.now(); return [r.status, (await r.json()).message]; })));
     await new Promise((r) => setTimeout(r, 50));
     const read = await rest('member', `messages?select=id&conversation_id=eq.${ids.projects}`);
     const readDone = Date.now();
