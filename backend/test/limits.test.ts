@@ -17,7 +17,7 @@ const as: Partial<Record<Who, SupabaseClient>> = {};
 before(async () => {
   b = await startBackend('vell_test_limits', { env: {
     VELL_DB_STATEMENT_TIMEOUT_MS: '150', VELL_DB_CONNECTIONS_PER_CALLER: '3',
-    VELL_REALTIME_CHANNELS_PER_SOCKET: '10', VELL_REALTIME_CHANNELS_PER_USER: '15', VELL_REALTIME_JOINS_PER_SECOND: '50',
+    VELL_REALTIME_CHANNELS_PER_SOCKET: '10', VELL_REALTIME_CHANNELS_PER_USER: '15', VELL_REALTIME_JOINS_PER_SECOND: '50', VELL_REALTIME_FRAMES_PER_SECOND: '100',
     VELL_REALTIME_FRAME_MAX_BYTES: '65536', VELL_STORAGE_UPLOAD_MAX_BYTES: '1048576', VELL_PUBLIC_CHAT_PER_MINUTE: '5' } });
   for (const who of ['owner', 'member', 'outsider'] as Who[]) as[who] = await b.signIn(who);
 });
@@ -109,10 +109,13 @@ describe('realtime', () => {
     for (const s of [one, two, other]) s.ws.close();
   });
 
-  test('a frame past the limit closes the socket before it is read whole', async () => {
+  test('a frame past the size limit, or a flood of frames, closes the socket', async () => {
     const s = await socket('member');
     s.ws.send(JSON.stringify(['1', '1', 'phoenix', 'heartbeat', { pad: 'x'.repeat(200_000) }]));
     assert.equal(await s.closed, 1009);
+    const flood = await socket('member');
+    for (let i = 0; i < 500; i++) flood.ws.send(JSON.stringify([null, String(i), 'phoenix', 'heartbeat', {}]));
+    assert.equal(await flood.closed, 1008);
   });
 });
 

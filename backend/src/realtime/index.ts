@@ -11,7 +11,7 @@ import { Session, type Faults, type SessionLimits } from './session.ts';
 
 let hub: Hub | undefined;
 let wss = new WebSocketServer({ noServer: true });
-let limits: SessionLimits = { channelsPerSocket: 100, channelsPerUser: 200, joinsPerSecond: 20 };
+let limits: SessionLimits = { channelsPerSocket: 100, channelsPerUser: 200, joinsPerSecond: 20, framesPerSecond: 200 };
 const faults: Faults = { suppressJoinReplies: false };
 
 // A socket that no longer answers pings (a peer gone without closing) is ended, so its
@@ -37,7 +37,7 @@ const realtime: Module = {
     // A frame larger than the limit closes the socket (1009) before it is read whole.
     wss = new WebSocketServer({ noServer: true, maxPayload: ctx.config.realtime_frame_max_bytes });
     limits = { channelsPerSocket: ctx.config.realtime_channels_per_socket, channelsPerUser: ctx.config.realtime_channels_per_user,
-      joinsPerSecond: ctx.config.realtime_joins_per_second };
+      joinsPerSecond: ctx.config.realtime_joins_per_second, framesPerSecond: ctx.config.realtime_frames_per_second };
     hub = new Hub(ctx.config, ctx.pool);
     await hub.start();
     pinger = setInterval(pingAll, 30_000);

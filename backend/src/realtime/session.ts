@@ -10,15 +10,17 @@ import type { Hub } from './hub.ts';
 export interface Faults { suppressJoinReplies: boolean }
 
 // What one socket, and one person over all their sockets, may hold.
-export interface SessionLimits { channelsPerSocket: number; channelsPerUser: number; joinsPerSecond: number }
+export interface SessionLimits { channelsPerSocket: number; channelsPerUser: number; joinsPerSecond: number; framesPerSecond: number }
 
 export class Session {
   private readonly channels = new Map<string, Channel>();
   private joinTimes: number[] = [];
+  private frames = { second: 0, count: 0 };
 
   constructor(private readonly ws: WebSocket, private readonly hub: Hub, private readonly secret: string,
     private readonly apikey: string, private readonly faults: Faults, private readonly limits: SessionLimits) {
     ws.on('message', (data, isBinary) => {
+      if (!this.frameAllowed()) return ws.close(1008, 'too many frames');
       if (isBinary) return; // binary frames carry user broadcasts, which this back end does not relay
       const frame = parseFrame(data.toString());
       if (frame) this.onFrame(frame);
@@ -59,6 +61,13 @@ export class Session {
         // Broadcast and presence are accepted and ignored; other topics are unknown.
         if (!this.channels.has(f.topic) && f.ref) this.send(reply(f, 'error', { reason: 'unmatched topic' }));
     }
+  }
+
+  // Frames of this second: a socket sending far more than any client does is closed.
+  private frameAllowed(now = Date.now()): boolean {
+    const second = Math.floor(now / 1000);
+    if (second !== this.frames.second) this.frames = { second, count: 0 };
+    return ++this.frames.count <= this.limits.framesPerSecond;
   }
 
   // Joins within the last second, so a burst of joins cannot hold up everyone else's.
