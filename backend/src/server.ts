@@ -59,6 +59,10 @@ export async function startGateway(config: Config): Promise<Gateway> {
       if (err instanceof HttpError) return sendJson(res, err.status, err.body, err.headers);
       if (err instanceof Busy) return sendJson(res, 503, { code: 'PGRST003', message: err.message, details: null, hint: null }, { 'Retry-After': '1' });
       if (err instanceof AccountGone) return sendJson(res, 401, { code: 'PGRST301', message: err.message, details: null, hint: null });
+      // A statement cut short by its time limit, wherever it ran (storage, sign-in, functions).
+      if ((err as { code?: unknown }).code === '57014') {
+        return sendJson(res, 503, { code: '57014', message: 'the request took too long and was stopped: try again', details: null, hint: null });
+      }
       console.error(`${req.method} ${url.pathname}:`, err);
       sendJson(res, 500, { code: 'PGRST000', message: 'internal error of the gateway', details: null, hint: null });
     }
