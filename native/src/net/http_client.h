@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP client per command call: every request of the call goes through it, one after the
-// other, so a connection may be reused within the call and never across calls.
+// other, so a connection may be reused within the call and never across calls. It is the
+// program's one HTTP client (base/http) with the connectors' time limit.
 #include <chrono>
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "net/json_text.h"
-#include "net/status_reason.h"
+#include "base/http/status_reason.h"
 
 namespace vell::notion {
 
@@ -26,7 +26,7 @@ shell::Result<shell::Json> notion_request(net::HttpClient& client, const std::st
     std::string text = response.text();
     if (!response.ok()) {
         auto status = static_cast<uint16_t>(response.status);
-        return shell::fail("notion " + std::to_string(status) + " " + net::reason_phrase(status));
+        return shell::fail("notion " + std::to_string(status) + " " + http::reason_phrase(status));
     }
     return net::parse_json(text);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "net/json_text.h"
-#include "net/status_reason.h"
+#include "base/http/status_reason.h"
 
 namespace vell::tamo {
 
@@ -33,7 +33,7 @@ shell::Result<TamoSession> sign_in_with(const TamoKeys& keys) {
     TRY(net::Response response, client.send(request));
     if (!response.ok()) {
         auto status = static_cast<uint16_t>(response.status);
-        return shell::fail("tamo auth " + std::to_string(status) + " " + net::reason_phrase(status));
+        return shell::fail("tamo auth " + std::to_string(status) + " " + http::reason_phrase(status));
     }
     auto answer = net::parse_json(response.text());
     if (!answer || !answer->is_object()) return shell::fail("no access token");

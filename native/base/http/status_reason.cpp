@@ -1,10 +1,10 @@
-#include "net/status_reason.h"
+#include "base/http/status_reason.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-namespace vell::net {
+namespace vell::http {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::string reason_phrase(uint16_t status) {
     return std::string(registry_reason(status).value_or("<unknown status code>"));
 }
 
-}  // namespace vell::net
+}  // namespace vell::http

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace vell::net {
+namespace vell::http {
 
 std::optional<std::string_view> registry_reason(uint16_t status);
 
 // The code's phrase, or "<unknown status code>" when the registry has none.
 std::string reason_phrase(uint16_t status);
 
-}  // namespace vell::net
+}  // namespace vell::http

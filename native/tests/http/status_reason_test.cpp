@@ -1,8 +1,8 @@
-#include "net/status_reason.h"
+#include "base/http/status_reason.h"
 
 #include <gtest/gtest.h>
 
-namespace vell::net {
+namespace vell::http {
 namespace {
 
 TEST(ReasonPhrase, ComesFromTheRegistry) {
@@ -30,4 +30,4 @@ TEST(ReasonPhrase, ComesFromTheRegistry) {
 }
 
 }  // namespace
-}  // namespace vell::net
+}  // namespace vell::http
