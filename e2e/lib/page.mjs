@@ -103,8 +103,10 @@ export async function startPageHarness({ buildPage = true, gatewayPort, dbPort }
   let site = null;
   if (buildPage) {
     built = mkdtempSync(join(tmpdir(), 'vell-page-build-'));
-    execFileSync('npx', ['vite', 'build', '--outDir', built, '--emptyOutDir', '--logLevel', 'error'], {
-      cwd: join(root, 'web'), stdio: 'ignore',
+    // Each harness builds into a folder of its own, so builds of files running side by side
+    // need not wait on the build tool's one-build-per-project lock.
+    execFileSync('npx', ['vite', 'build', '--outDir', built, '--emptyOutDir', '--logLevel', 'error', '--bypass-lock'], {
+      cwd: join(root, 'web'), stdio: ['ignore', 'ignore', 'inherit'],
       env: { ...process.env, VITE_VELL_BACKEND_URL: backendUrl, VITE_VELL_BACKEND_KEY: keys.anon },
     });
     server = await serveFolder(built);
