@@ -262,7 +262,9 @@ test('the space switcher shows another space, from the menu and from the keyboar
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Enter');
   await page.getByRole('button', { name: 'Spaces' }).getByText('Second space').waitFor();
-  assert.equal(await section(page, 'Groups').count(), 0);
+  // Nothing of the first space stays in the sidebar.
+  await page.waitForFunction(() => !document.querySelector('nav section[aria-label="Agents"]'));
+  assert.ok(!(await sidebar(page).innerText()).includes('Family'));
   await page.keyboard.press('Control+1');
   await page.getByRole('button', { name: 'Spaces' }).getByText('Maison Test').waitFor();
   await context.close();

@@ -44,11 +44,11 @@ export function UnreadBadge({ count, muted, texts }: { count: number; muted: boo
   );
 }
 
-function RowFace({ row, typing, texts }: { row: SidebarRow; typing: boolean; texts: Texts }) {
+function RowFace({ row, name, typing, texts }: { row: SidebarRow; name: string; typing: boolean; texts: Texts }) {
   const ai = { label: texts.ai, title: texts.aiAgent };
   if (row.kind === 'agent') return <AgentAvatar agent={row.agent} size={32} ai={ai} typing={typing} />;
-  if (row.kind === 'person') return <PersonAvatar person={row.person} name={row.person.first_name ?? ''} size={32} />;
-  if (row.person) return <PersonAvatar person={row.person} name={row.thread.title ?? ''} size={32} />;
+  if (row.kind === 'person') return <PersonAvatar person={row.person} name={name} size={32} />;
+  if (row.person) return <PersonAvatar person={row.person} name={name} size={32} />;
   if (row.agent && row.thread.kind !== 'group') return <AgentAvatar agent={row.agent} size={32} ai={ai} typing={typing} />;
   return <GroupAvatar face={row.thread.face} title={row.thread.title} size={32} />;
 }
@@ -99,7 +99,7 @@ export function SidebarRowView(props: SidebarRowProps) {
           dragging && 'opacity-50',
         )}
       >
-        <RowFace row={row} typing={typing} texts={texts} />
+        <RowFace row={row} name={name} typing={typing} texts={texts} />
         <span className="min-w-0 flex-1">
           <span className={cn('block truncate text-sm', unread > 0 ? 'font-semibold text-ink' : 'font-medium text-ink', selected && 'text-brand-deep')}>{name}</span>
           {line ? <span className="block truncate text-xs text-ink-faint">{line}</span> : null}
