@@ -10,12 +10,13 @@ insert into auth.users (id, email, phone, email_confirmed_at) values
   ('00000000-0000-4000-8000-000000000004', 'guest@vell.test', null, now()),
   ('00000000-0000-4000-8000-000000000005', 'outsider@vell.test', null, now());
 
-insert into accounts (id, first_name, last_name) values
-  ('00000000-0000-4000-8000-000000000001', 'Olivia', 'Owner'),
-  ('00000000-0000-4000-8000-000000000002', 'Adam', 'Admin'),
-  ('00000000-0000-4000-8000-000000000003', 'Mia', 'Member'),
-  ('00000000-0000-4000-8000-000000000004', 'Gus', 'Guest'),
-  ('00000000-0000-4000-8000-000000000005', 'Oscar', 'Outside');
+-- The seeded people answered the first questionnaire long ago; a new address meets it.
+insert into accounts (id, first_name, last_name, questions_closed_at) values
+  ('00000000-0000-4000-8000-000000000001', 'Olivia', 'Owner', now()),
+  ('00000000-0000-4000-8000-000000000002', 'Adam', 'Admin', now()),
+  ('00000000-0000-4000-8000-000000000003', 'Mia', 'Member', now()),
+  ('00000000-0000-4000-8000-000000000004', 'Gus', 'Guest', now()),
+  ('00000000-0000-4000-8000-000000000005', 'Oscar', 'Outside', now());
 
 insert into families (id, name, owner_id, plan, locale) values
   ('10000000-0000-4000-8000-000000000001', 'Maison Test', '00000000-0000-4000-8000-000000000001', 'medium', 'en-GB'),

@@ -355,6 +355,13 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
   const namePrompt = !space.loading && !!space.family && !space.isOwner && !!mePerson && !mePerson.first_name?.trim();
   const onboarding = Screens.useOnboardingDue(space);
   const loaded = !space.loading && onboarding.known;
+  // The first space dialog stays up once shown, even when the space row is made but its agent
+  // failed: the user then retries in the same dialog.
+  const [firstSpaceOpen, setFirstSpaceOpen] = useState(false);
+  const firstSpaceDue = space.noFamily && loaded && !onboarding.due;
+  useEffect(() => {
+    if (firstSpaceDue) setFirstSpaceOpen(true);
+  }, [firstSpaceDue]);
   const showThreadPane = view === 'chat' && (!!tagScreen || !!shownThread);
   const sidebarShown = view !== 'settings' && !fullScreen && !(narrow && showThreadPane && !back);
   const pendingTitle = archive.pending ? space.conversations.find((t) => t.id === archive.pending)?.title || texts.group : null;
@@ -522,9 +529,17 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
           <Screens.SpaceDialog {...base} first={false} onClose={() => setNewSpaceOpen(false)} onCreated={() => setNewSpaceOpen(false)} />
         </ScreenBoundary>
       ) : null}
-      {space.noFamily && loaded && !onboarding.due ? (
+      {firstSpaceOpen ? (
         <ScreenBoundary name="SpaceDialog">
-          <Screens.SpaceDialog {...base} first onClose={() => {}} onCreated={() => openSettings('models', null)} />
+          <Screens.SpaceDialog
+            {...base}
+            first
+            onClose={() => {}}
+            onCreated={() => {
+              setFirstSpaceOpen(false);
+              openSettings('models', null);
+            }}
+          />
         </ScreenBoundary>
       ) : null}
       {namePrompt ? (
@@ -534,7 +549,7 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
       ) : null}
       {onboarding.due && loaded && !namePrompt ? (
         <ScreenBoundary name="OnboardingDialog">
-          <Screens.OnboardingDialog {...base} onClose={() => {}} />
+          <Screens.OnboardingDialog {...base} onClose={onboarding.closed} />
         </ScreenBoundary>
       ) : null}
 

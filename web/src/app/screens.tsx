@@ -7,10 +7,8 @@
 import type {
   DeleteThreadDialogProps,
   ForwardDialogProps,
-  OnboardingProps,
   ScreenBase,
   SidebarTagsProps,
-  SpaceDialogProps,
   TagScreenProps,
   ThreadDialogProps,
 } from './screenProps';
@@ -55,8 +53,8 @@ export const SidebarTags = (_: SidebarTagsProps) => null;
 export const ThreadDialog = (props: ThreadDialogProps) => <DialogPlaceholder name="ThreadDialog" onClose={props.onClose} texts={props.texts} />;
 export const DeleteThreadDialog = (props: DeleteThreadDialogProps) => <DialogPlaceholder name="DeleteThreadDialog" onClose={props.onClose} texts={props.texts} />;
 export const ForwardDialog = (props: ForwardDialogProps) => <ThreadForwardDialog {...props} />;
-export const SpaceDialog = (props: SpaceDialogProps) => (props.first ? null : <DialogPlaceholder name="SpaceDialog" onClose={props.onClose} texts={props.texts} />);
-export const OnboardingDialog = (_: OnboardingProps) => null;
+export const SpaceDialog = lazy(() => import('../onboarding/SpaceBirthDialog').then((m) => ({ default: m.SpaceBirthDialog })));
+export const OnboardingDialog = lazy(() => import('../onboarding/OnboardingDialog').then((m) => ({ default: m.OnboardingDialog })));
 export const NamePrompt = lazy(() => import('../thread/NamePrompt').then((m) => ({ default: m.NamePrompt })));
 export const Studio = (props: ScreenBase & { threadId: string; onClose(): void }) => <DialogPlaceholder name="Studio" onClose={props.onClose} texts={props.texts} />;
 
@@ -68,7 +66,5 @@ export async function tagScreenForLink(_link: string, _space: SpaceState): Promi
   return undefined;
 }
 
-/** Whether the onboarding questionnaire is due for the signed-in user (its feature decides). */
-export function useOnboardingDue(_space: SpaceState): { due: boolean; known: boolean } {
-  return { due: false, known: true };
-}
+/** Whether the onboarding questionnaire is due for the signed-in user. */
+export { useOnboardingDue } from '../onboarding/onboardingDue';

@@ -10,6 +10,7 @@ import type { SpaceStore } from './SpaceStore';
 import { FAMILY_KEY, local, writeStored } from './storage';
 import { orderThreads, ownRowsOf, reorderRows, type OwnRowChange } from './threadOrder';
 import type { SpaceBirthForm, SpaceOperations } from './types';
+import { spaceBirthForm } from '../onboarding/spaceBirthForm';
 
 const MEMBER_KEY = 'conversation_id,member_kind,member_id';
 
@@ -27,11 +28,20 @@ export function makeOperations(store: SpaceStore): SpaceOperations {
   const client = () => store.client;
   const data = () => store.data;
 
+  // A space whose agent could not be added: a retry adds only the agent to it, never a second space.
+  let halfMade: { familyId: Id; me: Id; name: string } | null = null;
+
   function directThreadWithAgent(agentId: Id): Thread | undefined {
     const { conversations, members } = data();
     const holds = (t: Thread) => members.some((m) => m.conversation_id === t.id && m.member_kind === 'agent' && m.member_id === agentId);
     const direct = conversations.filter((t) => t.kind === 'direct' && holds(t));
     return direct.find((t) => !t.archived_at) ?? direct[0];
+  }
+
+  /** The thread to show: an archived one comes back first, as the shell shows none of those. */
+  async function shown(thread: Thread): Promise<Id> {
+    if (thread.archived_at) await setArchived(thread.id, false);
+    return thread.id;
   }
 
   async function writeThread(kind: string, title: string | null, face: unknown, others: NewMember[]): Promise<Id> {
@@ -99,18 +109,27 @@ export function makeOperations(store: SpaceStore): SpaceOperations {
     },
 
     async createFamily(form: SpaceBirthForm) {
-      const name = form.name.trim();
-      const handle = handleOf(form.agentFirstName);
-      if (!name || !handle) throw new Error('a family needs a name and a first agent');
+      const birth = spaceBirthForm(form);
+      if (!birth) throw new Error('a family needs a name and a first agent');
       const { me } = data();
       if (!me) throw new Error('not signed in');
-      const made = await client().from('families').insert({ owner_id: me, name }).select('id').single();
-      if (made.error) throw failure(made.error);
-      const familyId = (made.data as { id: Id }).id;
+      let familyId: Id;
+      if (halfMade && halfMade.me === me) {
+        familyId = halfMade.familyId;
+        if (birth.space.name !== halfMade.name) {
+          const renamed = await client().from('families').update(birth.space).eq('id', familyId);
+          if (renamed.error) throw failure(renamed.error);
+          halfMade = { ...halfMade, name: birth.space.name };
+        }
+      } else {
+        const made = await client().from('families').insert({ owner_id: me, ...birth.space }).select('id').single();
+        if (made.error) throw failure(made.error);
+        familyId = (made.data as { id: Id }).id;
+        halfMade = { familyId, me, name: birth.space.name };
+      }
       writeStored(local, FAMILY_KEY, familyId);
-      const agent = await client()
-        .from('agents')
-        .insert({ family_id: familyId, handle, first_name: form.agentFirstName.trim(), doctrine: form.instructions.trim() });
+      const agent = await client().from('agents').insert({ family_id: familyId, ...birth.agent });
+      if (!agent.error) halfMade = null;
       await store.reload();
       if (agent.error) throw failure(agent.error);
     },
@@ -119,7 +138,7 @@ export function makeOperations(store: SpaceStore): SpaceOperations {
       const direct = agentIds.length === 1 && !forceGroup;
       if (direct) {
         const existing = directThreadWithAgent(agentIds[0]);
-        if (existing) return existing.id;
+        if (existing) return shown(existing);
       }
       const agentTitle = data().agents.find((a) => a.id === agentIds[0])?.first_name ?? null;
       const members = agentIds.map((member_id, i) => ({ member_kind: 'agent', member_id, answer_order: i + 1 }));
@@ -128,8 +147,9 @@ export function makeOperations(store: SpaceStore): SpaceOperations {
 
     async openPersonThread(accountId) {
       const { conversations, members, people, me, isOwner, family } = data();
-      const existing = conversations.find((t) => directThreadPerson(t, members, people, me)?.account_id === accountId);
-      if (existing) return existing.id;
+      const theirs = conversations.filter((t) => directThreadPerson(t, members, people, me)?.account_id === accountId);
+      const existing = theirs.find((t) => !t.archived_at) ?? theirs[0];
+      if (existing && (isOwner || !existing.archived_at)) return shown(existing);
       if (isOwner) return writeThread('direct', null, undefined, [{ member_kind: 'human', member_id: accountId, answer_order: null }]);
       if (!family) throw new Error('no family');
       const { data: id, error } = await client().rpc('open_person_thread', { p_family_id: family.id, p_account_id: accountId });
