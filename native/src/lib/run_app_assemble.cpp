@@ -6,6 +6,7 @@
 #include "lib/setup_app.h"
 #include "links/link_state.h"
 #include "runner/runner_state.h"
+#include "secrets/provider_keys.h"
 #include "shell/plugins/plugins.h"
 #include "windows/windows_state.h"
 
@@ -25,7 +26,9 @@ shell::Builder assemble_app(shell::Builder builder) {
     builder.plugin(shell::make_notification_plugin())
         // Default settings: the endpoint and public key come from the application configuration.
         .plugin(shell::make_updater_plugin());
-    builder.manage(std::make_shared<RunnerState>()).manage(std::make_shared<WindowsState>());
+    auto runner = std::make_shared<RunnerState>();
+    runner->key_names = provider_key_names;  // the status lists the keys this device holds
+    builder.manage(runner).manage(std::make_shared<WindowsState>());
     builder.invoke_handler(dispatch_command).on_window_event(on_window_event).setup(setup_app);
     return builder;
 }

@@ -7,7 +7,6 @@
 #include "runner/settings_text.h"
 #include "runner/stray_runner.h"
 #include "runner/whole_file.h"
-#include "secrets/provider_keys.h"
 
 namespace vell {
 namespace {
@@ -26,12 +25,6 @@ JsonType status_members(const RunnerStatus& status) {
     json["keys"] = status.keys;
     json["log_tail"] = status.log_tail;
     return json;
-}
-
-std::vector<std::string> names_of(const shell::Json& map) {
-    std::vector<std::string> names;
-    for (const auto& [name, value] : map.items()) names.push_back(name);
-    return names;
 }
 
 }  // namespace
@@ -86,7 +79,7 @@ RunnerStatus collect_runner_status(RunnerState& state) {
     auto runner_id = document.find("runner_id");
     if (runner_id != document.end() && runner_id->is_string()) status.runner_id = runner_id->get<std::string>();
 
-    status.keys = names_of(read_providers());
+    if (state.key_names) status.keys = state.key_names();
     keep_log_bounded();
     status.log_tail = log_tail_of(read_log_end(tail_lines));
     return status;

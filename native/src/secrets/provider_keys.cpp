@@ -14,6 +14,13 @@ shell::Json read_providers() {
     return std::move(*providers);
 }
 
+std::vector<std::string> provider_key_names() {
+    const shell::Json providers = read_providers();  // held: items() of a temporary would dangle
+    std::vector<std::string> names;
+    for (const auto& [name, value] : providers.items()) names.push_back(name);
+    return names;
+}
+
 std::optional<std::string> usable_key(const shell::Json& value) {
     if (!value.is_string()) return std::nullopt;
     std::string_view trimmed = trim_white_space(value.get_ref<const std::string&>());

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/json.h"
 
@@ -14,6 +15,10 @@ inline constexpr std::string_view keychain_missing_warning = "no macOS keychain 
 // Every member of "providers", names and values as stored, in byte order of the names; empty
 // when it is missing or not an object. Warns once that the keys live in runner.json.
 shell::Json read_providers();
+
+// The names of every member of "providers", whatever their values, in byte order (the runner
+// status lists them).
+std::vector<std::string> provider_key_names();
 
 // The key's text trimmed, when the name (matched exactly) holds a text that is not blank.
 std::optional<std::string> provider_key(std::string_view name);

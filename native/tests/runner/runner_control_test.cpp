@@ -12,6 +12,7 @@
 #include "runner/machine_name.h"
 #include "runner/node_search.h"
 #include "runner/runner_commands.h"
+#include "secrets/provider_keys.h"
 #include "runner/stray_runner.h"
 #include "runner_process_lock.h"
 #include "temporary_home.h"
@@ -119,7 +120,7 @@ protected:
         return pid;
     }
 
-    RunnerState state_;
+    RunnerState state_{.key_names = provider_key_names};
     RunnerPlaces places_;
     std::vector<pid_t> strays_;
     std::optional<testing::RunnerProcessLock> lock_;

@@ -2,6 +2,7 @@
 // id only when they are texts, the key names, and the log tail of a readable log.
 #include "runner/machine_name.h"
 #include "runner/runner_status.h"
+#include "secrets/provider_keys.h"
 #include "temporary_home.h"
 
 namespace vell {
@@ -33,6 +34,7 @@ TEST_F(RunnerStatusFiles, SettingsMembers) {
     for (const FileCase& c : cases) {
         write_settings(c.settings);
         RunnerState state;
+        state.key_names = provider_key_names;
         RunnerStatus status = collect_runner_status(state);
         EXPECT_EQ(status.paired, c.paired) << c.what;
         EXPECT_EQ(status.name, c.name.value_or(machine_name())) << c.what;
@@ -49,6 +51,7 @@ TEST_F(RunnerStatusFiles, LogTail) {
     for (const auto& [log, tail] : cases) {
         write(log_file(), log);
         RunnerState state;
+        state.key_names = provider_key_names;
         // The key read may add its one warning line at the end.
         std::string got = collect_runner_status(state).log_tail;
         EXPECT_EQ(got.substr(0, tail.size()), tail) << log;
