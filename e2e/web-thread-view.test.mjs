@@ -61,6 +61,15 @@ describe('the message list', () => {
     assert.equal((await menuItems(page))[3], 'Remove reaction');
     await page.mouse.click(5, 700);
     await page.getByRole('menu').waitFor({ state: 'detached' });
+    // By keyboard: the menu key opens it on the focused message, arrows move, Escape gives focus back.
+    await hello.getByRole('article').focus();
+    await page.keyboard.press('Shift+F10');
+    await page.getByRole('menu').waitFor();
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), '👎');
+    await page.keyboard.press('Escape');
+    await page.getByRole('menu').waitFor({ state: 'detached' });
+    assert.equal(await page.evaluate(() => document.activeElement.closest('[data-message-id]')?.getAttribute('data-message-id')), ids.adaHello);
     await context.close();
   });
 

@@ -320,14 +320,22 @@ export const MessageBubble = memo(function MessageBubble(props: MessageBubblePro
           <div
             role="article"
             aria-label={author}
+            tabIndex={0}
             onContextMenu={openMenu}
+            onKeyDown={(event) => {
+              // The keyboard's menu key (or Shift+F10) opens the same menu, at the bubble.
+              if (event.key !== 'ContextMenu' && !(event.shiftKey && event.key === 'F10')) return;
+              event.preventDefault();
+              const rect = event.currentTarget.getBoundingClientRect();
+              setMenuAt({ x: rect.left + 16, y: rect.top + 16 });
+            }}
             onDoubleClick={openMenu}
             onMouseDown={(event) => event.detail > 1 && event.preventDefault()}
             onTouchStart={touchStart}
             onTouchMove={touchMove}
             onTouchEnd={touchEnd}
             className={cn(
-              'max-w-full font-msg text-[length:var(--msg-size)] leading-[var(--msg-leading)] tracking-[var(--msg-tracking)] transition-shadow',
+              'max-w-full font-msg outline-none focus-visible:ring-2 focus-visible:ring-brand text-[length:var(--msg-size)] leading-[var(--msg-leading)] tracking-[var(--msg-tracking)] transition-shadow',
               emojiOnly ? 'px-1' : 'rounded-2xl px-3.5 py-2',
               !emojiOnly && (mine ? 'rounded-br-md bg-brand-solid text-brand-on' : 'rounded-bl-md border border-line bg-paper text-ink'),
               props.highlighted && 'ring-2 ring-brand ring-offset-2 ring-offset-bg',
