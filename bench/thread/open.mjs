@@ -187,8 +187,10 @@ async function main() {
     await page.waitForFunction(() => window.__bench.painted, null, { timeout: 30_000 });
     results.cache.push(await page.evaluate(() => window.__bench.painted - window.__bench.list));
     results.cachePlain.push(await plainRender(page, texts));
+    // The network's answer replaces the cached copy: scroll once all of it is drawn.
+    await page.waitForFunction((id) => document.querySelectorAll(`section[data-thread="${id}"] [data-message-id]`).length >= 200, threadId, { timeout: 30_000 });
     await sleep(300);
-    const scrolled = await scrollThrough(page, '[role="log"]');
+    const scrolled = await scrollThrough(page, `section[data-thread="${threadId}"] [role="log"]`);
     results.scroll.push(scrolled.total);
     results.scrollFrame.push(scrolled.longest);
     results.scrollPlain.push((await plainScroll(page, texts)).total);

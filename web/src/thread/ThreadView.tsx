@@ -1,6 +1,6 @@
 // The chat area of an open thread: its header, the messages grouped by day and sender, agents at
 // work, the composer, and the lines and dialogs around them.
-import { startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type DragEvent, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type DragEvent, type ReactNode } from 'react';
 import { Maximize2, Minimize2, Settings2, Star, X } from 'lucide-react';
 import type { Agent, Id, Message, Person, Reaction } from '../backend/records';
 import { cardTitle } from '../cards/cardFacts';
@@ -31,6 +31,7 @@ const HIGHLIGHT_MS = 2400;
 const USUAL = '';
 /** A thread opens with its newest messages drawn first; the older ones follow right after. */
 const FIRST_DRAWN = 15;
+const DRAWN_PER_FRAME = 40;
 
 /** What later views plug in: the full composer, the agent's feed, cards, previews. */
 export interface ThreadViewSeams {
@@ -241,13 +242,20 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
   // ---- the list, kept at the bottom while it grows ----
   const list = useRef<HTMLDivElement>(null);
   const atBottom = useRef(true);
+  // Where the list was last put at its bottom by the view itself: the scroll event of that move
+  // arrives a frame later, when more may have been drawn below, and must not read as the user's.
+  const pinnedAt = useRef<number | null>(null);
+  const toBottom = useCallback((box: HTMLElement) => {
+    box.scrollTop = box.scrollHeight;
+    pinnedAt.current = box.scrollTop;
+  }, []);
   const shownMessages = data.messages.filter((m) => m.id !== pendingArchive);
   const allPlaced = useMemo(() => placeMessages(shownMessages), [shownMessages]);
   const [drawn, setDrawn] = useState(FIRST_DRAWN);
   useEffect(() => setDrawn(FIRST_DRAWN), [thread.id]);
   useEffect(() => {
     if (drawn >= allPlaced.length) return;
-    const frame = requestAnimationFrame(() => startTransition(() => setDrawn(Number.POSITIVE_INFINITY)));
+    const frame = requestAnimationFrame(() => setDrawn((now) => now + DRAWN_PER_FRAME));
     return () => cancelAnimationFrame(frame);
   }, [drawn, allPlaced.length]);
   const placed = focusId || drawn >= allPlaced.length ? allPlaced : allPlaced.slice(-drawn);
@@ -256,8 +264,8 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
 
   useLayoutEffect(() => {
     const box = list.current;
-    if (box && atBottom.current && !focusId) box.scrollTop = box.scrollHeight;
-  }, [shownMessages.length, typingBubbles.length, focusId, data.shown]);
+    if (box && atBottom.current && !focusId) toBottom(box);
+  }, [shownMessages.length, typingBubbles.length, focusId, data.shown, toBottom]);
   // Messages grow after they are first laid out (off-screen ones are sized when drawn, sound
   // and pictures arrive): a list read at the bottom stays there.
   const content = useRef<HTMLDivElement>(null);
@@ -265,12 +273,16 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
     const box = list.current;
     const inner = content.current;
     if (!box || !inner || typeof ResizeObserver === 'undefined') return;
+    let height = box.scrollHeight;
     const observer = new ResizeObserver(() => {
-      if (atBottom.current && !focusId) box.scrollTop = box.scrollHeight;
+      // Only a list that was at the bottom of its former height follows the growth.
+      const wasAtBottom = box.scrollTop + box.clientHeight >= height - 48;
+      if (atBottom.current && wasAtBottom && !focusId) toBottom(box);
+      height = box.scrollHeight;
     });
     observer.observe(inner);
     return () => observer.disconnect();
-  }, [focusId, scopeAll]);
+  }, [focusId, scopeAll, toBottom]);
 
   const focusHandled = useRef<Id | null>(null);
   useEffect(() => {
@@ -467,6 +479,8 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
         <div ref={list} role="log" aria-label={title} className="min-h-0 flex-1 overflow-y-auto pb-4 [overflow-anchor:none]"
           onScroll={(event) => {
             const box = event.currentTarget;
+            if (pinnedAt.current !== null && Math.abs(box.scrollTop - pinnedAt.current) < 1) return;
+            pinnedAt.current = null;
             atBottom.current = box.scrollHeight - box.scrollTop - box.clientHeight < 48;
           }}>
           <div ref={content} className="flex min-h-full flex-col justify-end">
