@@ -62,3 +62,18 @@ void serve_asset(WebKitURISchemeRequest* request, const EmbeddedAssets* assets) 
 }
 
 }  // namespace shell::gtk
+
+namespace shell::gtk {
+
+void serve_large_answer(WebKitURISchemeRequest* request, LargeAnswers& answers, std::string_view token) {
+    auto reply = on_app_host(request) ? answers.take(token) : std::nullopt;
+    if (!reply) return not_found(request);
+    // The text moves into the body: no copy, and the engine reads it in chunks.
+    auto* owned = new std::string(std::move(*reply));
+    GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                              [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+    answer(request, 200, "application/json", body);
+    g_bytes_unref(body);
+}
+
+}  // namespace shell::gtk

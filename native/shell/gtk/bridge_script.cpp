@@ -12,7 +12,7 @@ namespace {
 // "<id> <message as JSON text>", answered by "vell:reply" with "<id> <reply>". Calls go to the
 // native side as one message: {key, cmd, args} with the arguments as JSON text, or
 // {key, cmd, bytes, headers} for a raw byte body (base64); the reply is the JSON text of
-// {ok, value}.
+// {ok, value}, or of {fetch: token} for a large one, which the page fetches from the app origin.
 constexpr std::string_view channel_script = R"JS((() => {
   "use strict";
   if (window.top !== window || location.origin !== "vell-app://localhost") return;
@@ -63,9 +63,16 @@ constexpr std::string_view page_script = R"JS((() => {
     const call = pending.get(id);
     if (!call) return;
     pending.delete(id);
-    let answer;
-    try { answer = JSON.parse(detail.slice(space + 1)); } catch (error) { return call.reject(String(error)); }
-    if (answer.ok) call.resolve(answer.value); else call.reject(answer.value);
+    const settle = (text) => {
+      let answer;
+      try { answer = JSON.parse(text); } catch (error) { return call.reject(String(error)); }
+      if (answer.fetch) {
+        // A large reply waits on the native side and streams from the app origin.
+        return fetch("/__vell/answer/" + answer.fetch).then((response) => response.text()).then(settle, (error) => call.reject(String(error)));
+      }
+      if (answer.ok) call.resolve(answer.value); else call.reject(answer.value);
+    };
+    settle(detail.slice(space + 1));
   });
 
   function invoke(cmd, args, options) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "../backend.h"
+#include "large_answers.h"
 
 namespace shell::gtk {
 
@@ -81,6 +82,7 @@ public:
     const BackendSink& sink() const { return sink_; }
     const Context& context() const { return *context_; }
     const std::string& bridge_key() const { return bridge_key_; }
+    LargeAnswers& large_answers() { return large_answers_; }
     bool ending() const { return ending_; }
     bool on_main_thread() const;  // the thread that runs the event loop
     void forget(GtkWindowRecord* record);  // the GtkWindow is being destroyed
@@ -100,6 +102,7 @@ private:
     WebKitWebContext* web_context_ = nullptr;
     WebKitSettings* settings_ = nullptr;
     std::string bridge_key_;
+    LargeAnswers large_answers_;
     bool automation_ = false;
     int automation_views_ = 0;
 

@@ -14,6 +14,8 @@ WebKitSettings* make_settings(const Context& context);
 
 // asset_scheme.cpp: answers a request of the app origin from the embedded assets.
 void serve_asset(WebKitURISchemeRequest* request, const EmbeddedAssets* assets);
+// Answers a waiting large reply once, by its token (see large_answers.h); 404 for any other.
+void serve_large_answer(WebKitURISchemeRequest* request, LargeAnswers& answers, std::string_view token);
 
 // script_channel.cpp: the content of an app window's page: the script interface and its channel.
 WebKitUserContentManager* make_app_content(GtkWindowRecord& record);

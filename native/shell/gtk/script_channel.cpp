@@ -107,6 +107,8 @@ Responder reply_responder(GtkBackend& backend, WebKitScriptMessageReply* reply, 
     };
     return Responder([&backend, finish](bool ok, OrderedJson value) {
         std::string text = reply_text(ok, value);
+        if (text.size() > large_answer_bytes)
+            text = OrderedJson{{"fetch", backend.large_answers().keep(std::move(text))}}.dump();
         if (backend.on_main_thread()) return finish(text);
         backend.post([finish, text = std::move(text)] { finish(text); });
     });

@@ -4,8 +4,12 @@
 namespace shell::gtk {
 
 namespace {
-void on_app_request(WebKitURISchemeRequest* request, gpointer backend) {
-    serve_asset(request, static_cast<GtkBackend*>(backend)->context().assets);
+void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* backend = static_cast<GtkBackend*>(data);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    if (path && std::string_view(path).starts_with(large_answer_path))
+        return serve_large_answer(request, backend->large_answers(), std::string_view(path).substr(large_answer_path.size()));
+    serve_asset(request, backend->context().assets);
 }
 }  // namespace
 

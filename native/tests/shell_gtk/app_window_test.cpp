@@ -327,6 +327,89 @@ TEST(AppWindow, ThePageSeesExactNamesOrderedAnswersAndNoFloodDelay) {
     EXPECT_LT(during, std::max(250.0, 20 * baseline));
 }
 
+// A connector answer of 100 MB is written out on the worker that answers it and streamed to the
+// page from the app origin, so the event loop is never held by it. (The page's own parse of
+// 100 MB still holds the page for a moment.)
+const std::string large_answer_script = R"JS(
+const shell = window.__VELL_SHELL__;
+(async () => {
+  const big = shell.invoke("big", {});
+  let slowest = 0, calls = 0, done = false;
+  big.then(() => { done = true; });
+  while (!done) {
+    const start = performance.now();
+    await shell.invoke("echo", { text: "x" });
+    slowest = Math.max(slowest, performance.now() - start);
+    ++calls;
+  }
+  const answer = await big;
+  await shell.invoke("report", { what: "large", value: { length: answer.text.length, slowest, calls } });
+})();
+)JS";
+
+// The longest pause of the event loop between ticks of a 5 ms timer, while it runs.
+struct LoopPauses {
+    gint64 last = g_get_monotonic_time();
+    gint64 longest = 0;
+    guint source = g_timeout_add(5, tick, this);
+    static gboolean tick(gpointer data) {
+        auto* self = static_cast<LoopPauses*>(data);
+        gint64 now = g_get_monotonic_time();
+        self->longest = std::max(self->longest, now - self->last);
+        self->last = now;
+        return G_SOURCE_CONTINUE;
+    }
+    ~LoopPauses() { g_source_remove(source); }
+};
+
+TEST(AppWindow, ALargeAnswerFromATaskLeavesTheLoopFree) {
+    Home home;
+    std::optional<LoopPauses> pauses;
+    Assets assets;
+    std::vector<uint8_t> script_bytes = compress(large_answer_script);
+    assets.entries[1] = {"/app.js", script_bytes, large_answer_script.size()};
+    Json report;
+    shell::Context context = shell::testing::test_context();
+    context.assets = &assets.assets;
+    Deadline deadline;
+    auto builder = shell::Builder::default_builder();
+    builder
+        .invoke_handler([&](shell::AppHandle& app, shell::Invoke& call) {
+            if (call.command == "echo") {
+                call.responder.resolve(std::get<Json>(call.body).at("text"));
+                return true;
+            }
+            if (call.command == "big") {
+                app.spawn_task([responder = call.responder] {
+                    shell::OrderedJson answer = {{"text", std::string(100 * 1000 * 1000, 'x')}};
+                    responder.resolve(std::move(answer));
+                });
+                return true;
+            }
+            if (call.command != "report") return false;
+            report = std::get<Json>(call.body).at("value");
+            call.responder.resolve(nullptr);
+            app.exit(0);
+            return true;
+        })
+        .setup([&](shell::AppHandle& app) -> shell::Unit {
+            shell::WindowConfig window = *app.window_template("main");
+            window.label = "vell-1";
+            TRY_VOID(app.build_window(window));
+            deadline.arm(app, 60);
+            pauses.emplace();
+            return {};
+        });
+    auto app = builder.build(std::move(context));
+    ASSERT_TRUE(app) << app.error();
+    ASSERT_EQ(app->run([](shell::AppHandle&, const shell::RunEvent&) {}), 0) << "the page did not finish in time";
+    EXPECT_EQ(report["length"], 100 * 1000 * 1000);
+    std::printf("during a 100 MB answer: %d calls, the slowest %.1f ms; the event loop's longest pause %.1f ms\n",
+                report["calls"].get<int>(), report["slowest"].get<double>(), pauses->longest / 1000.0);
+    // Handed over in one piece, the text alone held the loop for about 0.8 s.
+    EXPECT_LT(pauses->longest, 500 * 1000);
+}
+
 TEST(PageWindow, AnExternalPageGetsNoChannelAndReportsItsTitle) {
     Home home;
     Assets assets;
