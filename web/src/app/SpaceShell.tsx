@@ -236,6 +236,12 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
     [],
   );
 
+  // The window's address names the shown feed.
+  Screens.useTagAddress(familyId, tagScreen, (screen) => {
+    setView('chat');
+    setTagScreenState(screen);
+  });
+
   // Deep links, while a space is shown.
   useDeepLinks(familyId, (link) => {
     void (async () => {

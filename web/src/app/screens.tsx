@@ -8,7 +8,6 @@ import type {
   DeleteThreadDialogProps,
   ForwardDialogProps,
   ScreenBase,
-  SidebarTagsProps,
   TagScreenProps,
   ThreadDialogProps,
 } from './screenProps';
@@ -42,12 +41,12 @@ function DialogPlaceholder({ name, onClose, texts }: { name: string; onClose?: (
 export { ThreadView } from '../thread/ThreadView';
 export const TagFeed = (_: TagScreenProps) => <PanePlaceholder name="TagFeed" />;
 export const FavouritesFeed = (_: TagScreenProps) => <PanePlaceholder name="FavouritesFeed" />;
-export const SearchScreen = (_: TagScreenProps) => <PanePlaceholder name="SearchScreen" />;
+export const SearchScreen = lazy(() => import('../search/SearchScreen').then((m) => ({ default: m.SearchScreen })));
 export const TagsManager = (_: TagScreenProps) => <PanePlaceholder name="TagsManager" />;
 export const SettingsScreen = lazy(() => import('../settings/SettingsRoute').then((m) => ({ default: m.SettingsRoute })));
 
 // The sidebar's tags section
-export const SidebarTags = (_: SidebarTagsProps) => null;
+export { SidebarTags } from '../tags/SidebarTags';
 
 // Dialogs on top
 export const ThreadDialog = (props: ThreadDialogProps) => <DialogPlaceholder name="ThreadDialog" onClose={props.onClose} texts={props.texts} />;
@@ -62,9 +61,13 @@ export const Studio = (props: ScreenBase & { threadId: string; onClose(): void }
  * What a deep link shows when it is a tag link of the shown space: its tags, or the tags manager
  * when it names none of them; undefined when the link is not a tag link.
  */
-export async function tagScreenForLink(_link: string, _space: SpaceState): Promise<TagScreen | undefined> {
-  return undefined;
+export async function tagScreenForLink(link: string, space: SpaceState): Promise<TagScreen | undefined> {
+  const { tagScreenForLink: forLink } = await import('../tags/linkScreen');
+  return forLink(link, space);
 }
+
+/** The window's address follows the shown feed, and opens the feed it names. */
+export { useTagAddress } from '../tags/useTagAddress';
 
 /** Whether the onboarding questionnaire is due for the signed-in user. */
 export { useOnboardingDue } from '../onboarding/onboardingDue';

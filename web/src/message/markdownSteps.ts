@@ -1,9 +1,9 @@
 // Steps on the markdown tree before it is drawn: telephone numbers become links, identifiers
-// with underscores inline code, mentions pills; raw HTML becomes plain text, so nothing a sender
+// with underscores inline code, mentions and tags pills; raw HTML becomes plain text, so nothing a sender
 // writes as HTML is ever rendered.
 import type { Nodes, Parent, PhrasingContent, Root, Text } from 'mdast';
 import { identifiers, phoneNumbers, type Found } from '../links/reading';
-import { mentionsIn, pillKey, type PillSet } from '../pills/pills';
+import { pillHits, pillKey, type PillSet } from '../pills/pills';
 
 const LEFT_ALONE = new Set(['link', 'linkReference', 'inlineCode', 'code', 'html', 'definition']);
 
@@ -49,7 +49,7 @@ export function mentionPills(set: PillSet) {
   return () => (tree: Root) => {
     if (set.list.length === 0) return;
     replaceTexts(tree, (text) =>
-      mentionsIn(text, set).map((hit) => {
+      pillHits(text, set).map((hit) => {
         const value = text.slice(hit.start, hit.end);
         const node = { type: 'text', value, data: { hName: 'span', hProperties: { dataPill: pillKey(hit.pill) }, hChildren: [{ type: 'text', value }] } };
         return { start: hit.start, end: hit.end, node: node as unknown as PhrasingContent };

@@ -1,7 +1,8 @@
-// Mention pills: "@" and a name of an agent or a person of the space, found in a text. Tag pills
-// join this set when tags are read in texts; until then a set holds mentions only.
+// Pills: "@" and a name of an agent or a person of the space, and the space's tags written as
+// plain words or hashtags (accent-free, plural-tolerant), found in a text.
 
 import type { Agent } from '../backend/records';
+import { tagPillsIn, tagProbe, slugWords, type TagHit } from './tagWords';
 
 export type PillKind = 'agent' | 'person' | 'tag';
 
@@ -11,12 +12,27 @@ export interface PillEntry {
   label: string;
   /** Lower-case names a mention may use (mentions only). */
   names: string[];
+  /** A tag's slug words, plural trimmed (tags only). */
+  words?: string[];
+}
+
+/** A tag as pills take it. */
+export interface PillTag {
+  id: string;
+  name: string;
+  slug: string;
 }
 
 export interface PillSet {
   list: PillEntry[];
   /** Every name of every mention target, longest first. */
   names: { name: string; target: PillEntry }[];
+  /** The tag pills, most words first (ties in the given order). */
+  tags: PillEntry[];
+  /** Finds where a tag may start; none without tags. */
+  probe: RegExp | null;
+  /** The word count of the first tag pill; 0 without tags. */
+  most: number;
 }
 
 export interface MentionPerson {
@@ -45,20 +61,40 @@ export function mentionTargets(agents: readonly Agent[], people: readonly Mentio
   return targets.filter((t) => t.names.length > 0);
 }
 
-export function pillSet(targets: readonly PillEntry[]): PillSet {
-  const names = targets.flatMap((target) => target.names.map((name) => ({ name, target })));
-  names.sort((a, b) => b.name.length - a.name.length);
-  return { list: [...targets], names };
+const SLUG_FORM = /^[a-z0-9]+(?:-[a-z0-9]+)*$/;
+
+/** Tags whose slug is of slug form, each once, as pills. */
+function tagEntries(tags: readonly PillTag[]): PillEntry[] {
+  const out: PillEntry[] = [];
+  for (const tag of tags) {
+    if (!SLUG_FORM.test(tag.slug) || out.some((e) => e.id === tag.id)) continue;
+    out.push({ kind: 'tag', id: tag.id, label: tag.name, names: [], words: slugWords(tag.slug) });
+  }
+  // A stable sort: ties keep the given order.
+  return out.sort((a, b) => b.words!.length - a.words!.length);
 }
 
-export const EMPTY_PILLS: PillSet = { list: [], names: [] };
+export function pillSet(targets: readonly PillEntry[], tags: readonly PillTag[] = []): PillSet {
+  const names = targets.flatMap((target) => target.names.map((name) => ({ name, target })));
+  names.sort((a, b) => b.name.length - a.name.length);
+  const tagPills = tagEntries(tags);
+  return {
+    list: [...targets, ...tagPills],
+    names,
+    tags: tagPills,
+    probe: tagProbe(tagPills.map((t) => t.words![0])),
+    most: tagPills[0]?.words!.length ?? 0,
+  };
+}
+
+export const EMPTY_PILLS: PillSet = { list: [], names: [], tags: [], probe: null, most: 0 };
 
 export interface Segment {
   text: string;
   pill?: PillEntry;
 }
 
-interface Hit {
+export interface Hit {
   start: number;
   end: number;
   pill: PillEntry;
@@ -85,9 +121,26 @@ export function mentionsIn(text: string, set: PillSet): Hit[] {
   }
 }
 
+function tagsIn(text: string, set: PillSet): Hit[] {
+  if (!set.probe) return [];
+  return tagPillsIn(text, set.probe, set.most, (words) => set.tags.find((t) => sameWords(t.words!, words)) ?? null)
+    .map((hit: TagHit<PillEntry>) => ({ start: hit.start, end: hit.end, pill: hit.tag }));
+}
+
+function sameWords(tag: readonly string[], read: readonly string[]): boolean {
+  return tag.length <= read.length && tag.every((word, i) => word === read[i]);
+}
+
+/** Mention pills, then the tag pills that overlap none of them, in order of start. */
+export function pillHits(text: string, set: PillSet): Hit[] {
+  const mentions = mentionsIn(text, set);
+  const tags = tagsIn(text, set).filter((t) => !mentions.some((m) => t.start < m.end && m.start < t.end));
+  return [...mentions, ...tags].sort((a, b) => a.start - b.start);
+}
+
 /** The text cut into plain and pill segments. */
 export function segments(text: string, set: PillSet): Segment[] {
-  const hits = mentionsIn(text, set);
+  const hits = pillHits(text, set);
   if (hits.length === 0) return [{ text }];
   const out: Segment[] = [];
   let at = 0;
@@ -108,4 +161,11 @@ export function agentsCalledIn(text: string, agents: readonly Agent[], memberIds
   const ids: string[] = [];
   for (const hit of mentionsIn(text, set)) if (!ids.includes(hit.pill.id)) ids.push(hit.pill.id);
   return ids.filter((id) => !memberIds.includes(id)).map((id) => active.find((a) => a.id === id)!);
+}
+
+/** The ids of the given tags that a text names as tag pills, each once, in order of appearance. */
+export function tagsNamed(text: string, tags: readonly PillTag[]): string[] {
+  const ids: string[] = [];
+  for (const hit of tagsIn(text, pillSet([], tags))) if (!ids.includes(hit.pill.id)) ids.push(hit.pill.id);
+  return ids;
 }

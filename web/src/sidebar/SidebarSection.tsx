@@ -16,6 +16,8 @@ export interface SidebarSectionProps {
   total: number;
   onToggleShowAll(): void;
   texts: Texts;
+  /** A header action on the right (the tags' "Every tag"). */
+  action?: ReactNode;
   children: ReactNode;
 }
 
@@ -38,6 +40,7 @@ export function SidebarSection(props: SidebarSectionProps) {
           <span className="truncate">{title}</span>
         </button>
         {folded && props.foldedUnread > 0 ? <UnreadBadge count={props.foldedUnread} muted={false} texts={texts} /> : null}
+        {props.action}
       </div>
       {folded ? null : (
         <>

@@ -1,0 +1,48 @@
+import { describe, expect, it } from 'vitest';
+import { en } from '../texts/en';
+import { agent } from '../test/records';
+import { afterSearch, withoutTag } from './SearchScreen';
+import { excerptPieces, excerptText, hitSender, hitThreadName, withEveryTag } from './searchRules';
+
+const A = { id: 'a', name: 'alpha', slug: 'alpha' };
+const B = { id: 'b', name: 'beta', slug: 'beta' };
+
+describe('search excerpts', () => {
+  it.each([
+    ['a\uE000b\uE001c', [['a', false], ['b', true], ['c', false]]],
+    ['\uE000hit\uE001 and \uE000hit\uE001', [['hit', true], [' and ', false], ['hit', true]]],
+    ['plain', [['plain', false]]],
+    ['', []],
+  ])('%j', (excerpt, expected) => expect(excerptPieces(excerpt).map((p) => [p.text, p.marked])).toEqual(expected));
+
+  it('reads an agent excerpt as plain text, keeping the marks', () => {
+    expect(excerptText({ sender_kind: 'agent', excerpt: '**bold \uE000word\uE001**' })).toBe('bold \uE000word\uE001');
+    expect(excerptText({ sender_kind: 'human', excerpt: 'a *b' })).toBe('a *b');
+  });
+
+  it('names the thread and the sender', () => {
+    const titleOf = (id: string) => (id === 't1' ? 'Shell title' : null);
+    expect(hitThreadName({ conversation_id: 't1', conversation_title: null, conversation_kind: 'group' }, titleOf, en)).toBe('Shell title');
+    expect(hitThreadName({ conversation_id: 't2', conversation_title: ' ', conversation_kind: 'public' }, titleOf, en)).toBe('Website · —');
+    const agents = [agent({ id: 'a1', first_name: 'Ada' })];
+    expect(['agent', 'visitor', 'human', 'system'].map((k) => hitSender({ sender_kind: k, sender_id: 'a1' }, agents, en))).toEqual(['Ada', 'Visitor', 'You', '']);
+  });
+
+  it('keeps only the hits that carry every other tag', () => {
+    const hits = [{ message_id: 'm1' }, { message_id: 'm2' }];
+    expect(withEveryTag(hits, [{ message_id: 'm2', tag_id: 'b' }], ['b'])).toEqual([{ message_id: 'm2' }]);
+  });
+});
+
+describe('search transitions', () => {
+  it.each([
+    [{ tags: [A], favourites: false, words: true, manage: false }, { tags: [A], favourites: false, words: false, manage: false }],
+    [{ tags: [], favourites: true, words: true, manage: false }, { tags: [], favourites: true, words: false, manage: false }],
+    [{ tags: [], favourites: false, words: true, manage: false }, null],
+  ])('closing %j', (screen, expected) => expect(afterSearch(screen)).toEqual(expected));
+
+  it('keeps the words only while other tags remain', () => {
+    expect(withoutTag({ tags: [A, B], favourites: false, words: true, manage: false }, A)).toMatchObject({ tags: [B], words: true });
+    expect(withoutTag({ tags: [A], favourites: false, words: true, manage: false }, A)).toMatchObject({ tags: [], words: false });
+  });
+});

@@ -1,0 +1,74 @@
+// The message search as a live list: null while it runs, [] when nothing is asked.
+import { useEffect, useState } from 'react';
+import { backend, type BackendClient } from '../backend/client';
+import type { Id } from '../backend/records';
+import { mentionRef, parseCrmObject } from '../crm/crmObject';
+import { withEveryTag, type SearchHit } from './searchRules';
+
+export const SEARCH_WAIT_MS = 250;
+export const SEARCH_LIMIT = 100;
+export const MENTIONS_LIMIT = 50;
+
+async function search(client: BackendClient, spaceId: Id, tagIds: readonly Id[], query: string, favourites: boolean): Promise<SearchHit[]> {
+  const params: Record<string, unknown> = { p_family_id: spaceId, p_tag_id: tagIds[0] ?? null, p_query: query || null, p_limit: SEARCH_LIMIT };
+  if (favourites) params.p_favourites = true;
+  const { data, error } = await client.rpc('search_messages', params);
+  if (error) {
+    console.error('search', error);
+    return [];
+  }
+  const hits = (data ?? []) as SearchHit[];
+  const others = tagIds.slice(1);
+  if (others.length === 0 || hits.length === 0) return hits;
+  const rows = await client.from('message_tags').select('message_id, tag_id').in('message_id', hits.map((h) => h.message_id)).in('tag_id', others);
+  if (rows.error) {
+    console.error('search', rows.error);
+    return [];
+  }
+  return withEveryTag(hits, (rows.data ?? []) as { message_id: Id; tag_id: Id }[], others);
+}
+
+export function useSearch(spaceId: Id | null, tagIds: readonly Id[], query: string, favourites: boolean, client: BackendClient = backend()): SearchHit[] | null {
+  const words = query.trim();
+  const idle = !spaceId || (!words && !favourites);
+  const tagKey = tagIds.join(',');
+  const key = `${spaceId}|${tagKey}|${favourites}|${words}`;
+  // An answer counts only for the inputs it was asked with.
+  const [answer, setAnswer] = useState<{ key: string; hits: SearchHit[] } | null>(null);
+  useEffect(() => {
+    if (idle) return;
+    let current = true;
+    const timer = setTimeout(() => {
+      void search(client, spaceId!, tagKey ? tagKey.split(',') : [], words, favourites).then((hits) => current && setAnswer({ key, hits }));
+    }, words ? SEARCH_WAIT_MS : 0);
+    return () => {
+      current = false;
+      clearTimeout(timer);
+    };
+  }, [idle, key, spaceId, tagKey, words, favourites, client]);
+  if (idle) return [];
+  return answer?.key === key ? answer.hits : null;
+}
+
+/** The messages that name a CRM object: null while reading. */
+export function useMentions(spaceId: Id | null, address: string | null, client: BackendClient = backend()): SearchHit[] | null {
+  const object = address ? parseCrmObject(address) : null;
+  const ref = object ? mentionRef(object) : null;
+  const key = ref && spaceId ? `${spaceId}|${ref.objectKind}|${ref.objectId}` : '';
+  const [hits, setHits] = useState<SearchHit[] | null>([]);
+  useEffect(() => {
+    if (!key) return setHits([]);
+    const [family, kind, id] = key.split('|');
+    setHits(null);
+    let current = true;
+    void client.rpc('mentions_of', { p_family_id: family, p_system: 'tamo', p_object_kind: kind, p_object_id: id, p_limit: MENTIONS_LIMIT }).then(({ data, error }) => {
+      if (!current) return;
+      if (error) console.error('mentions_of', error);
+      setHits(error ? [] : ((data ?? []) as SearchHit[]));
+    });
+    return () => {
+      current = false;
+    };
+  }, [key, client]);
+  return key ? hits : [];
+}

@@ -1,0 +1,36 @@
+// The window's address names the shown feed (`?tag=a,b`, `&view=cards`), so that it can be kept
+// and opened again; an address that names tags opens their feed once the space is known.
+import { useEffect, useRef } from 'react';
+import type { TagScreen } from '../app/navigation';
+import { inShell } from '../bridge/platform';
+import type { Id } from '../backend/records';
+import { tagsBySlugs } from './tagReads';
+import { addressTags, windowAddress } from './tagLinks';
+
+const feedShown = (screen: TagScreen | null) => !!screen && screen.tags.length > 0 && !screen.favourites && !screen.words && !screen.manage;
+
+export function useTagAddress(spaceId: Id | null, screen: TagScreen | null, show: (screen: TagScreen) => void): void {
+  const asked = useRef(typeof window === 'undefined' ? null : addressTags(window.location.search));
+  const newestShow = useRef(show);
+  newestShow.current = show;
+
+  useEffect(() => {
+    const wanted = asked.current;
+    if (!spaceId || !wanted || wanted.slugs.length === 0) return;
+    asked.current = null;
+    void tagsBySlugs(spaceId, wanted.slugs)
+      .then((tags) => tags.length && newestShow.current({ tags, favourites: false, words: false, manage: false, view: wanted.view }))
+      .catch((error) => console.error('tag address', error));
+  }, [spaceId]);
+
+  const slugs = feedShown(screen) ? screen!.tags.map((t) => t.slug) : [];
+  const view = screen?.view ?? 'messages';
+  const key = `${slugs.join(',')}|${view}`;
+  useEffect(() => {
+    // The program's windows keep only their thread in the address.
+    if (inShell() || asked.current) return;
+    const next = windowAddress(window.location.href, slugs, view);
+    if (next !== window.location.href) window.history.replaceState(window.history.state, '', next);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [key]);
+}
