@@ -1,5 +1,7 @@
 // The few facts of a card that messages need before the card views exist: which variant it is,
 // and its title and action as texts.
+import { parseArtifact } from './card';
+
 type Card = unknown;
 
 function fields(card: Card): Record<string, unknown> | null {
@@ -16,15 +18,9 @@ const present = (value: string | null | undefined): value is string => typeof va
 export const cardTitle = (card: Card) => text(card, 'title');
 export const cardAction = (card: Card) => text(card, 'action');
 
-function artifactOf(card: Card): Record<string, unknown> | null {
-  return text(card, 'kind') === 'artifact' ? fields(card) : null;
-}
-
-/** An artifact needs a title and a url or an attachment. */
+/** An artifact needs a title and an https address or an attachment. */
 export function isArtifactCard(card: Card): boolean {
-  const artifact = artifactOf(card);
-  if (!artifact) return false;
-  return present(text(artifact, 'title')) && (present(text(artifact, 'url')) || present(text(artifact, 'attachment_id')));
+  return parseArtifact(card) !== null;
 }
 
 export function replyDraftFor(card: Card): string | null {

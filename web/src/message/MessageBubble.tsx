@@ -39,7 +39,7 @@ export interface BubbleActions extends PillActions {
   openThread?: (threadId: string) => void;
   answerAccess?: (allow: boolean, scope: 'once' | 'always') => void;
   /** Puts a card aside until the time given (offered on the cards that allow it). */
-  remind?: (time: string) => void;
+  remind?: (time: string) => Promise<void> | void;
 }
 
 /** Where later views draw cards, attachments, artifacts and link previews. */

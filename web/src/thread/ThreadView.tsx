@@ -1,7 +1,7 @@
 // The chat area of an open thread: its header, the messages grouped by day and sender, agents at
 // work, the composer, and the lines and dialogs around them.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type DragEvent, type ReactNode } from 'react';
-import { Maximize2, Minimize2, Settings2, Star, X } from 'lucide-react';
+import { Maximize2, Minimize2, Settings2, Star } from 'lucide-react';
 import type { Agent, Id, Message, Person, Reaction } from '../backend/records';
 import { cardTitle } from '../cards/cardFacts';
 import { watchConnectivity } from '../connectivity';
@@ -11,6 +11,9 @@ import { Select } from '../kit/Select';
 import { UndoLine } from '../kit/form';
 import { cn } from '../kit/cn';
 import { MessageBubble, type BubbleActions, type BubbleSeams } from '../message/MessageBubble';
+import { CardBox } from '../cards/CardBox';
+import { remindOffered } from '../cards/card';
+import { ThreadComposer } from '../composer/ThreadComposer';
 import { mentionTargets, pillSet } from '../pills/pills';
 import type { ThreadViewProps } from '../app/screenProps';
 import { fill, joinNames, type Texts } from '../texts';
@@ -19,7 +22,6 @@ import { agentDirectThread } from './forwardTargets';
 import { dayLine, placeMessages } from './grouping';
 import { handOverFor, handOverFrom } from './handOver';
 import { HandOverLine } from './HandOverLine';
-import { PlainComposer, type ComposerProps } from './PlainComposer';
 import { TypingBubble } from './TypingBubble';
 import { useThreadState } from './useThreadState';
 import { WelcomeGreeting } from './WelcomeGreeting';
@@ -33,9 +35,8 @@ const USUAL = '';
 const FIRST_DRAWN = 15;
 const DRAWN_PER_FRAME = 40;
 
-/** What later views plug in: the full composer, the agent's feed, cards, previews. */
+/** What later views plug in: the agent's feed, artifacts, previews. */
 export interface ThreadViewSeams {
-  Composer?: ComponentType<ComposerProps>;
   AgentFeed?: ComponentType<{ kind: 'agent' | 'person'; id: Id; threadId: Id }>;
   bubble?: BubbleSeams;
 }
@@ -231,6 +232,27 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
     }
   };
 
+  const sendAudio = async (recording: Blob, seconds: number) => {
+    if (!space.family) return false;
+    try {
+      await state.sendAudio(recording, seconds, space.family.id, target);
+      return true;
+    } catch (error) {
+      console.error('send voice', error);
+      return false;
+    }
+  };
+  const sendFiles = async (files: File[], caption: string | null) => {
+    if (!space.family) return false;
+    try {
+      await state.sendFiles(files, caption, space.family.id, target);
+      return true;
+    } catch (error) {
+      console.error('send files', error);
+      return false;
+    }
+  };
+
   const dropFiles = (event: DragEvent) => {
     event.preventDefault();
     setDragging(false);
@@ -330,9 +352,7 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
     const { agent } = agentOf(message);
     const mine = message.sender_kind === 'human' && message.sender_id === me;
     const thumbs = (reactionsOf.get(message.id) ?? []).some((r) => r.member_kind === 'human' && (r.emoji === '👍' || r.emoji === '👎'));
-    const card = (message.card ?? null) as Record<string, unknown> | null;
-    const remindable = allowed && !!space.family && message.sender_kind === 'agent' && message.kind === 'card' && !!card && !card.grant && !card.watch && !card.answer
-      && card.kind !== 'artifact' && (!message.dispatch_status || message.dispatch_status === 'none') && !thumbs;
+    const remindable = allowed && !!space.family && remindOffered(message, thumbs);
     const offers = `${message.id}|${allowed}|${mine}|${owner}|${remindable}|${agent?.id ?? ''}`;
     const kept = actionSets.current.get(offers);
     if (kept) return kept;
@@ -361,7 +381,11 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
         ? (when) => {
             const { state: current, space: currentSpace, texts: currentTexts } = live.current;
             if (!currentSpace.family) return;
-            void current.remind(now(), when, fill(currentTexts.remindWhat, { title: cardTitle(now().card) ?? '…' }), currentSpace.family.id).catch((error) => console.error('remind', error));
+            const title = cardTitle(now().card)?.trim() || '…';
+            return current.remind(now(), when, fill(currentTexts.remindWhat, { title }), currentSpace.family.id).catch((error) => {
+              console.error('remind', error);
+              throw error;
+            });
           }
         : undefined,
     };
@@ -418,7 +442,7 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
   const scopeSubject = withPerson && directPerson ? { kind: 'person' as const, id: directPerson.account_id, name: displayName(directPerson, texts.someone) }
     : thread.kind === 'direct' && threadAgents.length === 1 ? { kind: 'agent' as const, id: threadAgents[0].id, name: threadAgents[0].first_name } : null;
   const Feed = seams.AgentFeed;
-  const Composer = seams.Composer ?? PlainComposer;
+  const bubbleSeams = useMemo(() => ({ CardBox, ...seams.bubble }), [seams.bubble]);
   const emptyHome = !!thread.home && !thread.last_message_at && data.shown && data.messages.length === 0;
   const now = new Date();
 
@@ -519,7 +543,7 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
                   reminder={data.reminders[message.id] ?? null}
                   pills={pills}
                   actions={actionsFor(message)}
-                  seams={seams.bubble}
+                  seams={bubbleSeams}
                   texts={texts}
                 />
               </div>
@@ -538,14 +562,11 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
         <HandOverLine names={joinNames(question.agents.map((a) => a.first_name), texts.and)} texts={texts}
           onInvite={() => question.answer(true)} onForward={() => question.handOver(question.agents.map((a) => a.id))} onCancel={() => question.answer(false)} />
       ) : null}
-      {reply ? (
-        <div className="flex items-center gap-2 border-t border-line bg-paper px-4 py-2 text-sm text-ink-soft">
-          <span className="min-w-0 flex-1 truncate">{fill(texts.replyingTo, { name: authorOf(reply) })}</span>
-          <IconButton label={texts.close} onClick={() => setReply(null)}><X className="size-4" /></IconButton>
-        </div>
-      ) : null}
-      <Composer placeholder={texts.write} sendLabel={texts.send} disabled={!online} seed={props.seed} onSeedUsed={props.onSeedUsed} onSend={send}
-        aside={<div className="hidden items-center gap-2 md:flex">{pickers}</div>} />
+      <ThreadComposer space={space} thread={thread} threadAgents={threadAgents} withPerson={withPerson} me={me} online={online} texts={texts}
+        reply={reply ? { message: reply, author: authorOf(reply), cancel: () => setReply(null) } : null}
+        lastMessage={data.messages.at(-1) ?? null} seed={props.seed} onSeedUsed={props.onSeedUsed}
+        onSend={send} onSendAudio={sendAudio} onSendFiles={sendFiles}
+        actions={<div className="hidden items-center gap-2 md:flex">{pickers}</div>} />
 
       {dragging ? (
         <div className="pointer-events-none absolute inset-0 z-30 flex items-center justify-center bg-brand-fill backdrop-blur-[1px]">
