@@ -400,3 +400,14 @@ test('Ctrl+Shift+F hides the sidebar beside the open thread, the choice is kept,
   assert.equal(prevented, false);
   await context.close();
 });
+
+test('a stored space the user does not belong to gives way to the first space they own', async () => {
+  const context = await h.newProfile();
+  await h.signedIn(context, 'owner@vell.test');
+  await context.addInitScript(() => localStorage.setItem('vell.family', '10000000-0000-4000-8000-000000000002'));
+  const page = await context.newPage();
+  await page.goto(h.site);
+  await section(page, 'Agents').waitFor();
+  assert.equal(await page.getByRole('button', { name: 'Spaces' }).innerText(), 'Maison Test');
+  await context.close();
+});
