@@ -4,13 +4,14 @@ import type { ComponentType } from 'react';
 import type { PaneProps } from './SettingsSpace';
 import type { SettingsTab } from './tabs';
 import { PeopleTab } from './people/PeopleTab';
+import { AgentsTab } from './agents/AgentsTab';
 
 /** A tab whose screen is not built yet: the pane stays empty rather than showing anything false. */
 function NotBuiltPane(_props: PaneProps) {
   return null;
 }
 
-export const AgentsPane: ComponentType<PaneProps> = NotBuiltPane;
+export const AgentsPane: ComponentType<PaneProps> = AgentsTab;
 export const AccessPane: ComponentType<PaneProps> = NotBuiltPane;
 export const RulesPane: ComponentType<PaneProps> = NotBuiltPane;
 export const GroupsPane: ComponentType<PaneProps> = NotBuiltPane;
