@@ -35,6 +35,10 @@ export function AgentsTab({ client, texts, space, data, focus, openAgentThread }
   const selected = agents.find((agent) => agent.id === selectedId) ?? null;
   const [draft, setDraft] = useState<AgentRow>(() => selected ?? blankAgent(lists?.runtimes ?? [], isOwner));
 
+  // A new view of the tab starts at its top, not where the last one was scrolled to.
+  const top = useRef<HTMLDivElement>(null);
+  useEffect(() => top.current?.scrollIntoView?.({ block: 'nearest' }), [mode.kind, selectedId]);
+
   // The draft follows the chosen agent while nothing is being edited.
   useEffect(() => {
     if (mode.kind === 'details' && selected) setDraft(selected);
@@ -252,6 +256,7 @@ export function AgentsTab({ client, texts, space, data, focus, openAgentThread }
       onSelect={choose}
       last={{ label: texts.newAgent, icon: <Plus className="size-3.5" />, action: () => choose(NEW) }}
     >
+      <div ref={top} className="-mb-4 scroll-mt-4" />
       {body}
     </Roster>
   );
