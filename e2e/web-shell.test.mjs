@@ -411,3 +411,25 @@ test('a stored space the user does not belong to gives way to the first space th
   assert.equal(await page.getByRole('button', { name: 'Spaces' }).innerText(), 'Maison Test');
   await context.close();
 });
+
+test('a change that the back end applies to no row is a refusal: the thread does not show as muted', async () => {
+  const { context, page, ready } = await open('owner@vell.test');
+  const logged = [];
+  page.on('console', (m) => { if (m.type() === 'error') logged.push(m.text()); });
+  await ready;
+  await section(page, 'Groups').waitFor();
+  // What row-level security does to an update it filters away: 200, no row.
+  await page.route((url) => url.href.startsWith(`${h.backendUrl}/rest/v1/conversations`), (route) =>
+    route.request().method() === 'PATCH'
+      ? route.fulfill({ status: 200, contentType: 'application/json', headers: { 'access-control-allow-origin': '*' }, body: '[]' })
+      : route.continue());
+  await row(page, PROJECTS).click({ button: 'right' });
+  await page.getByRole('menuitem', { name: 'Mute' }).click();
+  await page.waitForFunction(() => true);
+  for (let i = 0; i < 30 && !logged.some((t) => t.startsWith('mute thread')); i++) await page.waitForTimeout(100);
+  assert.ok(logged.some((t) => t.startsWith('mute thread')), 'the refusal is logged');
+  await row(page, PROJECTS).click({ button: 'right' });
+  assert.ok(await page.getByRole('menuitem', { name: 'Mute' }).isVisible(), 'the thread still reads as not muted');
+  await page.keyboard.press('Escape');
+  await context.close();
+});
