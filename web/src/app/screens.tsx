@@ -5,11 +5,9 @@
 // (screens that are not seen at start stay lazy, so the first load stays small). The shell mounts
 // each inside a ScreenBoundary: one that loads slowly or fails never blocks the rest.
 import type {
-  DeleteThreadDialogProps,
   ForwardDialogProps,
   ScreenBase,
   TagScreenProps,
-  ThreadDialogProps,
 } from './screenProps';
 import { lazy } from 'react';
 import type { SpaceState } from '../space/types';
@@ -49,8 +47,8 @@ export const SettingsScreen = lazy(() => import('../settings/SettingsRoute').the
 export { SidebarTags } from '../tags/SidebarTags';
 
 // Dialogs on top
-export const ThreadDialog = (props: ThreadDialogProps) => <DialogPlaceholder name="ThreadDialog" onClose={props.onClose} texts={props.texts} />;
-export const DeleteThreadDialog = (props: DeleteThreadDialogProps) => <DialogPlaceholder name="DeleteThreadDialog" onClose={props.onClose} texts={props.texts} />;
+export const ThreadDialog = lazy(() => import('../threads-dialog/ShellThreadDialog').then((m) => ({ default: m.ShellThreadDialog })));
+export const DeleteThreadDialog = lazy(() => import('../threads-dialog/DeleteThreadDialog').then((m) => ({ default: m.DeleteThreadDialog })));
 export const ForwardDialog = (props: ForwardDialogProps) => <ThreadForwardDialog {...props} />;
 export const SpaceDialog = lazy(() => import('../onboarding/SpaceBirthDialog').then((m) => ({ default: m.SpaceBirthDialog })));
 export const OnboardingDialog = lazy(() => import('../onboarding/OnboardingDialog').then((m) => ({ default: m.OnboardingDialog })));

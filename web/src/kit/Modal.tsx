@@ -14,13 +14,15 @@ interface ModalProps {
   children: ReactNode;
   /** Marks the form for tests and styles (`data-dialog`). */
   name?: string;
+  /** Lets the browser check required fields before submitting. */
+  validate?: boolean;
 }
 
 /**
  * A modal form over the window. Focus starts on the first field marked `autoFocus`, else the
  * first control; Tab stays inside; focus goes back where it was when the dialog goes.
  */
-export function Modal({ labelledBy, describedBy, onDismiss, onSubmit, className, children, name }: ModalProps) {
+export function Modal({ labelledBy, describedBy, onDismiss, onSubmit, className, children, name, validate = false }: ModalProps) {
   const box = useRef<HTMLFormElement>(null);
 
   useEffect(() => {
@@ -54,7 +56,7 @@ export function Modal({ labelledBy, describedBy, onDismiss, onSubmit, className,
         aria-labelledby={labelledBy}
         aria-describedby={describedBy}
         data-dialog={name}
-        noValidate
+        noValidate={!validate}
         onSubmit={(event) => {
           event.preventDefault();
           onSubmit?.(event);

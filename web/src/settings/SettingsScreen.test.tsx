@@ -33,6 +33,12 @@ const space = (isOwner: boolean): SettingsSpace => ({
   chooseFamily: async () => {},
   openPersonThread: async () => 't',
   createThread: async () => 't',
+  updateThread: async () => {},
+  setMembers: async () => {},
+  setGroupPeople: async () => {},
+  deleteThread: async () => {},
+  archiveThread: async () => {},
+  restoreThread: async () => {},
 });
 
 function open(initialTab: string, isOwner: boolean, admin: Promise<Answer>) {

@@ -5,6 +5,7 @@ import type { PaneProps } from './SettingsSpace';
 import type { SettingsTab } from './tabs';
 import { PeopleTab } from './people/PeopleTab';
 import { AgentsTab } from './agents/AgentsTab';
+import { GroupsTab } from './groups/GroupsTab';
 
 /** A tab whose screen is not built yet: the pane stays empty rather than showing anything false. */
 function NotBuiltPane(_props: PaneProps) {
@@ -14,11 +15,14 @@ function NotBuiltPane(_props: PaneProps) {
 export const AgentsPane: ComponentType<PaneProps> = AgentsTab;
 export const AccessPane: ComponentType<PaneProps> = NotBuiltPane;
 export const RulesPane: ComponentType<PaneProps> = NotBuiltPane;
-export const GroupsPane: ComponentType<PaneProps> = NotBuiltPane;
 export const SupervisionPane: ComponentType<PaneProps> = NotBuiltPane;
 export const ModelsPane: ComponentType<PaneProps> = NotBuiltPane;
 export const ConnectorsPane: ComponentType<PaneProps> = NotBuiltPane;
 export const DevicesPane: ComponentType<PaneProps> = NotBuiltPane;
+
+export function GroupsPane(props: PaneProps) {
+  return <GroupsTab {...props} />;
+}
 
 export function PeoplePane(props: PaneProps) {
   return <PeopleTab {...props} />;
