@@ -13,7 +13,8 @@ import { Composer } from './Composer';
 import { markedRanges, orderAnswering } from './marks';
 import { useSuggestions } from './suggestions';
 import { useAnswerPreview } from './useAnswerPreview';
-import { newHashtags, useSpaceTags } from './useSpaceTags';
+import { newHashtags } from './tokens';
+import { useTagState } from '../tags/TagState';
 
 export interface ThreadComposerProps {
   space: SpaceState;
@@ -48,8 +49,7 @@ export function ThreadComposer(props: ThreadComposerProps) {
     [mentionsOffered, space.agents, people, me, texts.someone],
   );
 
-  const activity = space.conversations[0]?.last_message_at ?? null;
-  const spaceTags = useSpaceTags(client, space.family?.id ?? null, activity, owner);
+  const spaceTags = useTagState(space);
   const tagsOffered = owner && spaceTags.owned;
   const tags = useMemo(() => (tagsOffered ? tagCandidates(spaceTags.tags) : []), [tagsOffered, spaceTags.tags]);
   const onHashtags = tagsOffered

@@ -4,9 +4,8 @@ import { mentionCandidates, pickerOptions, tagCandidates, type Candidate } from 
 import { markedRanges, orderAnswering } from './marks';
 import { recordingType, takeSeconds } from './recording';
 import { shownSuggestions } from './suggestions';
-import { appendHashtags, hashtagsOf, insertToken } from './tokens';
+import { appendHashtags, hashtagsOf, insertToken, newHashtags } from './tokens';
 import { pickerTrigger } from './trigger';
-import { newHashtags } from './useSpaceTags';
 
 const agent = (id: string, handle: string, first: string, last: string | null = null, active = true): Agent =>
   ({ id, family_id: 's', handle, first_name: first, last_name: last, role: 'Accounts', active });

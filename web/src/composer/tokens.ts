@@ -1,5 +1,6 @@
 // The words the composer writes and reads: the token a picked option becomes, the hashtags of a
 // text, and hashtags added to a text.
+import type { Tag } from '../backend/records';
 import type { Trigger } from './trigger';
 
 const PLAIN_TAG = /^[\p{L}\p{N}_-]+$/u;
@@ -57,4 +58,10 @@ export function appendHashtags(text: string, names: readonly string[]): string {
   if (!text.trim()) return joined;
   const lastLine = text.split('\n').at(-1) ?? '';
   return BLOCK_LINE.test(lastLine) ? `${text}\n\n${joined}` : `${text} ${joined}`;
+}
+
+/** Names written as hashtags that no tag of the list carries yet. */
+export function newHashtags(names: readonly string[], tags: readonly Pick<Tag, 'name' | 'renamed_name'>[]): string[] {
+  const known = new Set(tags.flatMap((t) => [t.name, t.renamed_name ?? '']).filter(Boolean).map((n) => n.toLocaleLowerCase()));
+  return names.filter((n) => !known.has(n.toLocaleLowerCase()));
 }
