@@ -73,6 +73,8 @@ describe('every seeded card', () => {
     const artifact = card(24);
     await artifact.getByText('Chair configurator demo').waitFor();
     await artifact.getByText('Send the demo to Jane Doe').waitFor();
+    await artifact.locator('[data-card="artifact"]').getByText('A first cut for Acme').waitFor();
+    assert.equal(await artifact.locator('[data-card="artifact"] a').getAttribute('href'), 'https://example.com/configurator');
     await artifact.scrollIntoViewIfNeeded();
     await h.screenshot(page, 'card-artifact');
 

@@ -2,7 +2,7 @@
 // tags while "@" or "#" is typed, marks the words that decide who answers, and sends text, files
 // (attached or pasted, with the text as caption) and voice messages.
 import { Fragment, useEffect, useId, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from 'react';
-import { Mic, Paperclip, SendHorizontal, Square, X } from 'lucide-react';
+import { Mic, MicOff, Paperclip, SendHorizontal, Square, X } from 'lucide-react';
 import { cn } from '../kit/cn';
 import { fill, type Texts } from '../texts';
 import { pickerOptions, type Candidate } from './candidates';
@@ -12,7 +12,7 @@ import { SuggestionChips } from './SuggestionChips';
 import type { Suggestion } from './suggestions';
 import { hashtagsOf, insertToken } from './tokens';
 import { pickerTrigger, triggerKey } from './trigger';
-import { useVoiceRecorder } from './useVoiceRecorder';
+import { canRecord, NO_RECORDER, useVoiceRecorder } from './useVoiceRecorder';
 
 const MAX_LINES = 6;
 
@@ -141,6 +141,7 @@ export function Composer(props: ComposerProps) {
     }
   });
 
+  const [recordable] = useState(canRecord);
   const canSend = !disabled && !busy && !recorder.recording && !!text.trim();
 
   async function send() {
@@ -284,7 +285,14 @@ export function Composer(props: ComposerProps) {
             </ToolButton>
           </>
         ) : null}
-        {props.onSendAudio ? (
+        {props.onSendAudio && !recordable ? (
+          // This engine has no recorder: the button says so instead of offering what cannot work.
+          <span data-testid="record-unavailable" role="img" title={fill(texts.micUnavailable, { reason: NO_RECORDER })} aria-label={fill(texts.micUnavailable, { reason: NO_RECORDER })}
+            className="inline-flex size-10 shrink-0 items-center justify-center rounded-full text-ink-faint opacity-60">
+            <MicOff aria-hidden className="size-4" />
+          </span>
+        ) : null}
+        {props.onSendAudio && recordable ? (
           <ToolButton label={recorder.recording ? texts.stop : texts.record} disabled={disabled && !recorder.recording} onClick={recorder.press}
             className={recorder.recording ? 'animate-pulse bg-danger text-white hover:bg-danger hover:text-white' : undefined}>
             {recorder.recording ? <Square aria-hidden className="size-3.5 fill-current" /> : <Mic aria-hidden className="size-4" />}

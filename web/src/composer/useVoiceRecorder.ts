@@ -13,6 +13,8 @@ interface Take {
   unwatch: () => void;
 }
 
+export const NO_RECORDER = 'no recorder in this web view';
+
 /** Whether this web view can record at all (WebKitGTK builds without the recorder cannot). */
 export function canRecord(): boolean {
   return typeof navigator !== 'undefined' && !!navigator.mediaDevices?.getUserMedia && typeof MediaRecorder !== 'undefined';
@@ -36,7 +38,7 @@ export function useVoiceRecorder(send: (recording: Blob, seconds: number) => Pro
     starting.current = true;
     setError(null);
     try {
-      if (!canRecord()) throw new Error('no recorder in this web view');
+      if (!canRecord()) throw new Error(NO_RECORDER);
       const stream = await navigator.mediaDevices.getUserMedia({ audio: true });
       const mimeType = recordingType((type) => MediaRecorder.isTypeSupported(type));
       const recorder = new MediaRecorder(stream, { ...(mimeType ? { mimeType } : {}), audioBitsPerSecond: RECORDING_BITS_PER_SECOND });

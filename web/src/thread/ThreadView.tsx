@@ -11,6 +11,7 @@ import { Select } from '../kit/Select';
 import { UndoLine } from '../kit/form';
 import { cn } from '../kit/cn';
 import { MessageBubble, type BubbleActions, type BubbleSeams } from '../message/MessageBubble';
+import { ArtifactCard } from '../cards/ArtifactCard';
 import { CardBox } from '../cards/CardBox';
 import { remindOffered } from '../cards/card';
 import { ThreadComposer } from '../composer/ThreadComposer';
@@ -442,7 +443,7 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
   const scopeSubject = withPerson && directPerson ? { kind: 'person' as const, id: directPerson.account_id, name: displayName(directPerson, texts.someone) }
     : thread.kind === 'direct' && threadAgents.length === 1 ? { kind: 'agent' as const, id: threadAgents[0].id, name: threadAgents[0].first_name } : null;
   const Feed = seams.AgentFeed;
-  const bubbleSeams = useMemo(() => ({ CardBox, ...seams.bubble }), [seams.bubble]);
+  const bubbleSeams = useMemo(() => ({ CardBox, ArtifactView: ArtifactCard, ...seams.bubble }), [seams.bubble]);
   const emptyHome = !!thread.home && !thread.last_message_at && data.shown && data.messages.length === 0;
   const now = new Date();
 
