@@ -6,6 +6,7 @@ import type { SettingsTab } from './tabs';
 import { PeopleTab } from './people/PeopleTab';
 import { AgentsTab } from './agents/AgentsTab';
 import { GroupsTab } from './groups/GroupsTab';
+import { ModelsTab } from './providers/ModelsTab';
 
 /** A tab whose screen is not built yet: the pane stays empty rather than showing anything false. */
 function NotBuiltPane(_props: PaneProps) {
@@ -16,7 +17,7 @@ export const AgentsPane: ComponentType<PaneProps> = AgentsTab;
 export const AccessPane: ComponentType<PaneProps> = NotBuiltPane;
 export const RulesPane: ComponentType<PaneProps> = NotBuiltPane;
 export const SupervisionPane: ComponentType<PaneProps> = NotBuiltPane;
-export const ModelsPane: ComponentType<PaneProps> = NotBuiltPane;
+export const ModelsPane: ComponentType<PaneProps> = ModelsTab;
 export const ConnectorsPane: ComponentType<PaneProps> = NotBuiltPane;
 export const DevicesPane: ComponentType<PaneProps> = NotBuiltPane;
 

@@ -448,6 +448,7 @@ export const en = {
   detectModels: "Detect",
   detected: "{n} models found",
   detectFailed: "The endpoint did not answer: check the address, or type the model.",
+  keyWaitsForRunner: "The key is on this computer, which does not run the agents yet: pair and start its runner under Devices.",
   modelOpusHint: "the most capable",
   modelSonnetHint: "balanced",
   modelHaikuHint: "the fastest",

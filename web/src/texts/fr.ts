@@ -448,6 +448,7 @@ export const fr: Texts = {
   detectModels: "Détecter",
   detected: "{n} modèles trouvés",
   detectFailed: "L'adresse n'a pas répondu : vérifiez-la, ou tapez le modèle.",
+  keyWaitsForRunner: "La clé est sur cet ordinateur, qui ne fait pas encore tourner les agents : appairez et démarrez son runner dans Appareils.",
   modelOpusHint: "le plus capable",
   modelSonnetHint: "équilibré",
   modelHaikuHint: "le plus rapide",

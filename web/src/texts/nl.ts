@@ -448,6 +448,7 @@ export const nl: Texts = {
   detectModels: "Detecteren",
   detected: "{n} modellen gevonden",
   detectFailed: "Het adres antwoordde niet: controleer het, of typ het model.",
+  keyWaitsForRunner: "De sleutel staat op deze computer, die de agents nog niet laat draaien: koppel en start de runner bij Apparaten.",
   modelOpusHint: "het bekwaamst",
   modelSonnetHint: "evenwichtig",
   modelHaikuHint: "het snelst",
