@@ -4,11 +4,14 @@
 // (earlier messages of the same side come joined before it); markers in that paragraph
 // choose a failure: "[401]" a refused key, "[hang]" no answer at all, "[garbage]" an answer
 // that is not JSON, "[plain]" plain JSON although a stream was asked, "[slow]" an answer after
-// `slowMs`. `delayMs` holds back every answer (a model that takes its time).
+// `slowMs`. `delayMs` holds back every answer (a model that takes its time). A GET of /v1/models
+// lists `models` (an OpenAI-style list; `setModels(null)` makes it answer 500), for pages too:
+// every answer allows any origin.
 //
 //   const provider = await startProviderStandIn();
 //   provider.url          // http://127.0.0.1:PORT/v1
-//   provider.requests     // [{ path, headers, body }]
+//   provider.requests     // [{ method, path, headers, body }]
+//   provider.setModels(['a', 'b'])
 //   await provider.stop();
 import { createServer } from 'node:http';
 
@@ -49,8 +52,9 @@ function streamedAnswer(format, text) {
   ].join('');
 }
 
-export async function startProviderStandIn({ slowMs = 3000, delayMs = 0, reply = (text) => `Echo: ${text}` } = {}) {
+export async function startProviderStandIn({ slowMs = 3000, delayMs = 0, reply = (text) => `Echo: ${text}`, models = ['stand-in-large', 'stand-in-small'] } = {}) {
   const requests = [];
+  let listed = models;
   const sockets = new Set();
   const server = createServer((req, res) => {
     let raw = '';
@@ -63,7 +67,16 @@ export async function startProviderStandIn({ slowMs = 3000, delayMs = 0, reply =
       } catch {
         // answered below
       }
-      requests.push({ path: req.url, headers: req.headers, body });
+      requests.push({ method: req.method, path: req.url, headers: req.headers, body });
+      res.setHeader('access-control-allow-origin', '*');
+      if (req.method === 'OPTIONS') {
+        res.writeHead(204, { 'access-control-allow-headers': 'authorization, content-type', 'access-control-allow-methods': 'GET, POST' });
+        return res.end();
+      }
+      if (req.method === 'GET' && req.url === '/v1/models') {
+        res.writeHead(listed ? 200 : 500, { 'content-type': 'application/json' });
+        return res.end(JSON.stringify(listed ? { object: 'list', data: listed.map((id) => ({ id, object: 'model' })) } : { error: { message: 'down' } }));
+      }
       if (req.method !== 'POST' || !format || body === null) {
         res.writeHead(404, { 'content-type': 'application/json' });
         return res.end(JSON.stringify({ error: { message: 'no such route' } }));
@@ -98,6 +111,9 @@ export async function startProviderStandIn({ slowMs = 3000, delayMs = 0, reply =
   return {
     url: `http://127.0.0.1:${port}/v1`,
     requests,
+    setModels(next) {
+      listed = next;
+    },
     async stop() {
       for (const socket of sockets) socket.destroy();
       await new Promise((resolve) => server.close(resolve));

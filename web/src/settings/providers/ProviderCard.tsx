@@ -140,8 +140,8 @@ export function ProviderCard(props: ProviderCardProps) {
         {texts.disconnect}
       </QuietButton>
     ) : null
-  ) : preset.included ? null : (
-    <PrimaryButton type="button" disabled={busy || formOpen} onClick={onConnect}>
+  ) : preset.included || formOpen ? null : (
+    <PrimaryButton type="button" disabled={busy} onClick={onConnect}>
       {texts.connect}
     </PrimaryButton>
   );
