@@ -7,6 +7,7 @@ import { PeopleTab } from './people/PeopleTab';
 import { AgentsTab } from './agents/AgentsTab';
 import { GroupsTab } from './groups/GroupsTab';
 import { ModelsTab } from './providers/ModelsTab';
+import { DevicesTab } from './devices/DevicesTab';
 
 /** A tab whose screen is not built yet: the pane stays empty rather than showing anything false. */
 function NotBuiltPane(_props: PaneProps) {
@@ -19,7 +20,7 @@ export const RulesPane: ComponentType<PaneProps> = NotBuiltPane;
 export const SupervisionPane: ComponentType<PaneProps> = NotBuiltPane;
 export const ModelsPane: ComponentType<PaneProps> = ModelsTab;
 export const ConnectorsPane: ComponentType<PaneProps> = NotBuiltPane;
-export const DevicesPane: ComponentType<PaneProps> = NotBuiltPane;
+export const DevicesPane: ComponentType<PaneProps> = DevicesTab;
 
 export function GroupsPane(props: PaneProps) {
   return <GroupsTab {...props} />;
