@@ -21,8 +21,22 @@ interface ChoiceCardsProps<V extends string> {
 /** A radio group: centred cards (hint as tooltip) when the choices have icons, else radio rows. */
 export function ChoiceCards<V extends string>({ label, choices, value, onChange, columns = 'sm:grid-cols-2', className }: ChoiceCardsProps<V>) {
   const withIcons = choices.some((choice) => choice.icon);
+  // One stop for Tab: the chosen card, else the first; arrows move inside.
+  const tabStop = choices.some((choice) => choice.value === value) ? value : choices[0]?.value;
   return (
-    <div role="radiogroup" aria-label={label} className={cn('grid gap-2', columns, className)}>
+    <div role="radiogroup" aria-label={label} className={cn('grid gap-2', columns, className)}
+      onKeyDown={(event) => {
+        // Arrows move the choice along, as in any radio group.
+        const step = { ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1 }[event.key];
+        if (!step) return;
+        const radios = [...event.currentTarget.querySelectorAll<HTMLButtonElement>('[role="radio"]')];
+        const at = radios.indexOf(document.activeElement as HTMLButtonElement);
+        if (at < 0) return;
+        event.preventDefault();
+        const next = (at + step + radios.length) % radios.length;
+        radios[next].focus();
+        onChange(choices[next].value);
+      }}>
       {choices.map((choice) => {
         const checked = choice.value === value;
         return (
@@ -31,10 +45,11 @@ export function ChoiceCards<V extends string>({ label, choices, value, onChange,
             type="button"
             role="radio"
             aria-checked={checked}
+            tabIndex={choice.value === tabStop ? 0 : -1}
             title={withIcons ? choice.hint : undefined}
             onClick={() => onChange(choice.value)}
             className={cn(
-              'rounded-lg border px-3 py-2.5 text-left text-sm transition-colors',
+              'rounded-lg border px-3 py-2.5 text-left text-sm transition-colors outline-none focus-visible:ring-2 focus-visible:ring-brand',
               checked ? 'border-brand bg-brand-fill' : 'border-line bg-paper hover:bg-track',
               withIcons && 'flex flex-col items-center gap-1.5 text-center',
             )}
