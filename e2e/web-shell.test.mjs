@@ -44,7 +44,7 @@ test('the owner sees the seeded space section by section, and a pin moves a grou
   await ready;
   await section(page, 'Agents').waitFor();
   assert.equal(await page.getByRole('button', { name: 'Spaces' }).innerText(), 'Maison Test');
-  assert.deepEqual(await sections(page), ['Agents', 'People', 'Groups']);
+  assert.deepEqual(await sections(page), ['Agents', 'People', 'Groups', 'Tags']);
   assert.deepEqual(await rows(page, 'Agents'), ['Ada', 'Bruno']);
   assert.deepEqual(await rows(page, 'People'), ['Mia Member', 'Adam Admin', 'Gus Guest']);
   assert.deepEqual(await rows(page, 'Groups'), ['Sales', 'Website', 'Projects', 'Family']);
@@ -59,7 +59,7 @@ test('the owner sees the seeded space section by section, and a pin moves a grou
   await h.screenshot(page, 'shell-thread-menu');
   await menu.getByRole('menuitem', { name: 'Add to Favourites' }).click();
   await section(page, 'Favourites').waitFor();
-  assert.deepEqual(await sections(page), ['Favourites', 'Agents', 'People', 'Groups']);
+  assert.deepEqual(await sections(page), ['Favourites', 'Agents', 'People', 'Groups', 'Tags']);
   assert.deepEqual(await rows(page, 'Favourites'), ['Projects']);
   await page.reload();
   await section(page, 'Favourites').waitFor();
@@ -313,7 +313,7 @@ test('refused reads of the space lists keep what is shown and leave the cache as
 });
 
 test('menu ids and settings routes: the settings tab in the path, back to "/" when they close', async () => {
-  const { context, page, ready } = await open('owner@vell.test', { url: new URL('/settings/agents', h.site).href });
+  const { context, page, ready, errors } = await open('owner@vell.test', { url: new URL('/settings/agents', h.site).href });
   await ready;
   await page.getByRole('tab', { name: 'Agents', selected: true }).waitFor();
   assert.equal(await sidebar(page).count(), 0, 'no sidebar beside the settings');
@@ -329,6 +329,7 @@ test('menu ids and settings routes: the settings tab in the path, back to "/" wh
   await section(page, 'Agents').waitFor();
   await page.evaluate(() => window.dispatchEvent(new CustomEvent('vell:menu', { detail: 'new-thread' })));
   await page.getByRole('dialog').waitFor();
+  assert.deepEqual(errors, []);
   await context.close();
 });
 

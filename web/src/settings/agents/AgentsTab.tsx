@@ -37,7 +37,10 @@ export function AgentsTab({ client, texts, space, data, focus, openAgentThread }
 
   // A new view of the tab starts at its top, not where the last one was scrolled to.
   const top = useRef<HTMLDivElement>(null);
-  useEffect(() => top.current?.scrollIntoView?.({ block: 'nearest' }), [mode.kind, selectedId]);
+  // In braces: newer engines answer scrollIntoView with a promise, which an effect must not return.
+  useEffect(() => {
+    top.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [mode.kind, selectedId]);
 
   // The draft follows the chosen agent while nothing is being edited.
   useEffect(() => {
