@@ -55,6 +55,9 @@ describe('every seeded card', () => {
     assert.deepEqual(await texts(connector), ['Read Tamo', 'Tamo · use', 'Allow once', 'Always allow', 'Deny']);
     await connector.scrollIntoViewIfNeeded();
     await h.screenshot(page, 'card-access');
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await h.screenshot(page, 'card-access-night');
+    await page.emulateMedia({ colorScheme: 'light' });
 
     const pageCard = card(26).locator('[data-card="plain"]');
     assert.deepEqual(await texts(pageCard), ["Acme's website", 'example.com · Open in browser',
@@ -163,6 +166,9 @@ describe('reminders', () => {
     assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('data-choice')), 'remindInAnHour');
     assert.equal(await dialog.getByRole('button', { name: 'Set' }).isDisabled(), true);
     await h.screenshot(page, 'card-remind-dialog');
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await h.screenshot(page, 'card-remind-dialog-night');
+    await page.emulateMedia({ colorScheme: 'light' });
     await page.keyboard.press('Escape');
     await dialog.waitFor({ state: 'detached' });
     assert.equal(await page.evaluate(() => document.activeElement?.textContent?.trim()), 'Later');

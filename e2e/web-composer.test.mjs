@@ -229,6 +229,9 @@ describe('who answers, and suggestions', () => {
     await preview.getByText('Ada adds to it').waitFor();
     assert.deepEqual(await page.locator('mark').allTextContents(), ['@bruno', '@ada']);
     await h.screenshot(page, 'composer-who-answers');
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await h.screenshot(page, 'composer-who-answers-night');
+    await page.emulateMedia({ colorScheme: 'light' });
     await field.fill('tell all of them, @all');
     await preview.getByText('The whole team answers (2)').waitFor();
     assert.deepEqual(await page.locator('mark').allTextContents(), ['@all']);

@@ -149,11 +149,3 @@ export function remindOffered(message: Pick<Message, 'sender_kind' | 'kind' | 'c
   if (card.answer !== null || personThumbs) return false;
   return !message.dispatch_status || message.dispatch_status === 'none';
 }
-
-export const FRESH_PAGE_CARD_MS = 10 * 60 * 1000;
-
-/** An agent's page card written less than ten minutes ago opens by itself on the lead window. */
-export function isFreshPageCard(message: Pick<Message, 'kind' | 'sender_kind' | 'card' | 'created_at'>, now: number): boolean {
-  if (message.kind !== 'card' || message.sender_kind !== 'agent' || !readCard(message.card).page) return false;
-  return now - new Date(message.created_at).getTime() < FRESH_PAGE_CARD_MS;
-}

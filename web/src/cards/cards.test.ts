@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { textsFor } from '../texts';
 import { everyText } from '../wording/schedule';
-import { artifactOpening, cardVariant, httpsAddress, isFreshPageCard, parseArtifact, readCard, remindOffered } from './card';
+import { artifactOpening, cardVariant, httpsAddress, parseArtifact, readCard, remindOffered } from './card';
 import { isArtifactCard } from './cardFacts';
 import { backWhen, chosenDay, inAnHour, nextMonthAt, reminderChoices } from './reminders';
 
@@ -152,15 +152,7 @@ describe('which cards can be put aside', () => {
   ])('%j with thumbs %s: %s', (message, thumbs, offered) => expect(remindOffered(message, thumbs)).toBe(offered));
 });
 
-describe('fresh page cards', () => {
-  const now = Date.parse('2026-12-03T10:00:00Z');
-  it.each([
-    ['2026-12-03T09:51:00Z', { page: 'https://example.com' }, 'agent', true],
-    ['2026-12-03T09:50:00Z', { page: 'https://example.com' }, 'agent', false],
-    ['2026-12-03T09:59:00Z', { page: 'http://example.com' }, 'agent', false],
-    ['2026-12-03T09:59:00Z', { page: 'https://example.com' }, 'human', false],
-  ])('%s %j by %s: %s', (created_at, card, sender_kind, fresh) => expect(isFreshPageCard({ kind: 'card', sender_kind, card, created_at }, now)).toBe(fresh));
-
+describe('https addresses', () => {
   it('reads only https with a host', () => {
     expect(httpsAddress('https://example.com')).toBe('https://example.com/');
     expect(httpsAddress('ftp://example.com')).toBeNull();
