@@ -60,16 +60,52 @@ describe('the composer in the program', () => {
           answer.microphone = `${error.name}: ${error.message}`;
         }
       }
+      // Whether the recorder records at all, from a tone made in the page (no microphone needed).
+      if (answer.MediaRecorder === 'function') {
+        try {
+          const audio = new AudioContext();
+          const tone = audio.createOscillator();
+          const out = audio.createMediaStreamDestination();
+          tone.connect(out);
+          tone.start();
+          const recorder = new MediaRecorder(out.stream);
+          const pieces = [];
+          recorder.ondataavailable = (e) => pieces.push(e.data);
+          const stopped = new Promise((done) => { recorder.onstop = done; });
+          recorder.start(250);
+          await new Promise((done) => setTimeout(done, 800));
+          recorder.stop();
+          await Promise.race([stopped, new Promise((done) => setTimeout(done, 3000))]);
+          const blob = new Blob(pieces, { type: recorder.mimeType });
+          answer.toneTake = { mimeType: recorder.mimeType, bytes: blob.size };
+          tone.stop();
+          await audio.close();
+        } catch (error) {
+          answer.toneTake = `${error.name}: ${error.message}`;
+        }
+      }
       return answer;
     });
     console.log(`the engine's answer on recording: ${JSON.stringify(engine)}`);
-    const canRecord = engine.getUserMedia === 'function' && engine.MediaRecorder === 'function';
+    const canRecord = engine.getUserMedia === 'function' && typeof engine.toneTake === 'object' && engine.toneTake.bytes > 0;
     const offered = await page.execute(() => !!document.querySelector('main button[aria-label="Record a voice message"]'));
     assert.equal(offered, canRecord, 'the record button is offered exactly where the engine can record');
     if (!canRecord) {
       const said = await page.execute(() => document.querySelector('[data-testid="record-unavailable"]')?.getAttribute('title'));
       assert.equal(said, 'The microphone could not start: no recorder in this web view');
     }
-    await page.screenshot('program-composer-record');
+    if (canRecord) {
+      // Pressed, it records, or says in its line why the microphone could not start.
+      await page.execute(() => document.querySelector('main button[aria-label="Record a voice message"]').click());
+      const outcome = await waitFor(() => page.execute(() => {
+        if (document.querySelector('main button[aria-label="Stop and send"]')) return 'recording';
+        return [...document.querySelectorAll('main [role="alert"]')].map((e) => e.textContent).find((t) => t.startsWith('The microphone could not start: ')) ?? null;
+      }), { what: 'recording or the microphone line', timeout: 15_000 });
+      console.log(`pressing "Record a voice message" in the program: ${outcome}`);
+      await page.screenshot('program-composer-record');
+      if (outcome === 'recording') await page.execute(() => document.querySelector('main button[aria-label="Stop and send"]').click());
+    } else {
+      await page.screenshot('program-composer-record');
+    }
   });
 });

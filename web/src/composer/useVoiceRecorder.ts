@@ -2,7 +2,7 @@
 // takes, a piece every second; a stop (pressed, the page hidden, the microphone gone) sends the
 // take unless it is shorter than half a second.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { RECORDING_BITS_PER_SECOND, failureReason, recordingType, takeSeconds } from './recording';
+import { RECORDING_BITS_PER_SECOND, RECORDING_TYPES, failureReason, recordingType, takeSeconds } from './recording';
 
 interface Take {
   recorder: MediaRecorder;
@@ -15,9 +15,33 @@ interface Take {
 
 export const NO_RECORDER = 'no recorder in this web view';
 
-/** Whether this web view can record at all (WebKitGTK builds without the recorder cannot). */
+let recorderAnswer: boolean | null = null;
+
+/** A recorder started on a silent track of the page, which needs no microphone: engines that cannot record refuse it. */
+function recorderTakesSound(): boolean {
+  let audio: AudioContext | null = null;
+  try {
+    audio = new AudioContext();
+    const recorder = new MediaRecorder(audio.createMediaStreamDestination().stream);
+    recorder.start();
+    recorder.stop();
+    return true;
+  } catch {
+    return false;
+  } finally {
+    void audio?.close().catch(() => {});
+  }
+}
+
+/**
+ * Whether this web view can record at all. WebKitGTK has a recorder that takes none of the
+ * formats and refuses to start on a sound track ("unsupported on this platform").
+ */
 export function canRecord(): boolean {
-  return typeof navigator !== 'undefined' && !!navigator.mediaDevices?.getUserMedia && typeof MediaRecorder !== 'undefined';
+  if (typeof navigator === 'undefined' || !navigator.mediaDevices?.getUserMedia || typeof MediaRecorder === 'undefined') return false;
+  if (RECORDING_TYPES.some((type) => MediaRecorder.isTypeSupported(type))) return true;
+  recorderAnswer ??= recorderTakesSound();
+  return recorderAnswer;
 }
 
 export function useVoiceRecorder(send: (recording: Blob, seconds: number) => Promise<unknown>) {
