@@ -3,11 +3,13 @@
 import type { ComponentType } from 'react';
 import type { PaneProps } from './SettingsSpace';
 import type { SettingsTab } from './tabs';
-import { PeopleTab } from './people/PeopleTab';
 import { AgentsTab } from './agents/AgentsTab';
 import { GroupsTab } from './groups/GroupsTab';
 import { ModelsTab } from './providers/ModelsTab';
 import { DevicesTab } from './devices/DevicesTab';
+import { AccessTab } from './access/AccessTab';
+import { RulesTab } from './access/RulesTab';
+import { PeopleWithAccess } from './access/PeopleAccess';
 
 /** A tab whose screen is not built yet: the pane stays empty rather than showing anything false. */
 function NotBuiltPane(_props: PaneProps) {
@@ -15,8 +17,8 @@ function NotBuiltPane(_props: PaneProps) {
 }
 
 export const AgentsPane: ComponentType<PaneProps> = AgentsTab;
-export const AccessPane: ComponentType<PaneProps> = NotBuiltPane;
-export const RulesPane: ComponentType<PaneProps> = NotBuiltPane;
+export const AccessPane: ComponentType<PaneProps> = AccessTab;
+export const RulesPane: ComponentType<PaneProps> = RulesTab;
 export const SupervisionPane: ComponentType<PaneProps> = NotBuiltPane;
 export const ModelsPane: ComponentType<PaneProps> = ModelsTab;
 export const ConnectorsPane: ComponentType<PaneProps> = NotBuiltPane;
@@ -27,7 +29,7 @@ export function GroupsPane(props: PaneProps) {
 }
 
 export function PeoplePane(props: PaneProps) {
-  return <PeopleTab {...props} />;
+  return <PeopleWithAccess {...props} />;
 }
 
 /** Every tab but the account's, whose pane needs more than `PaneProps`. */
