@@ -1,6 +1,6 @@
 // The pane of each settings tab. The account and people panes are built here; the other tabs
 // are seams their own screens fill in (each is given the same `PaneProps`).
-import type { ComponentType } from 'react';
+import { lazy, Suspense, type ComponentType } from 'react';
 import type { PaneProps } from './SettingsSpace';
 import type { SettingsTab } from './tabs';
 import { AgentsTab } from './agents/AgentsTab';
@@ -19,7 +19,16 @@ function NotBuiltPane(_props: PaneProps) {
 export const AgentsPane: ComponentType<PaneProps> = AgentsTab;
 export const AccessPane: ComponentType<PaneProps> = AccessTab;
 export const RulesPane: ComponentType<PaneProps> = RulesTab;
-export const SupervisionPane: ComponentType<PaneProps> = NotBuiltPane;
+// Supervision is the owner's alone and holds its own feed: it loads as a chunk of its own.
+const SupervisionTab = lazy(() => import('../supervision/SupervisionTab').then((m) => ({ default: m.SupervisionTab })));
+export function SupervisionPane(props: PaneProps) {
+  return (
+    <Suspense fallback={<p className="text-sm text-ink-faint">…</p>}>
+      <SupervisionTab {...props} />
+    </Suspense>
+  );
+}
+export const ModelsPane: ComponentType<PaneProps> = NotBuiltPane;
 export const ModelsPane: ComponentType<PaneProps> = ModelsTab;
 export const ConnectorsPane: ComponentType<PaneProps> = NotBuiltPane;
 export const DevicesPane: ComponentType<PaneProps> = DevicesTab;
