@@ -28,7 +28,6 @@ export function SupervisionPane(props: PaneProps) {
     </Suspense>
   );
 }
-export const ModelsPane: ComponentType<PaneProps> = NotBuiltPane;
 export const ModelsPane: ComponentType<PaneProps> = ModelsTab;
 export const ConnectorsPane: ComponentType<PaneProps> = NotBuiltPane;
 export const DevicesPane: ComponentType<PaneProps> = DevicesTab;
