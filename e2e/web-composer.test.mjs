@@ -195,8 +195,8 @@ describe('voice messages', () => {
     await sleep(1500);
     assert.equal((await newest(ids.family, since)).length, 1);
 
-    // Hiding the page stops the take and sends what was recorded.
-    await page.getByRole('button', { name: 'Record a voice message' }).click();
+    // The menu's "Record a voice message" starts a take; hiding the page stops it and sends it.
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent('vell:menu', { detail: 'record' })));
     await stop.waitFor();
     await sleep(1000);
     await page.evaluate(() => {
