@@ -181,3 +181,26 @@ test('an invited user (a space, none of them owned) is not asked where they hear
     await service.from('accounts').update({ questions_closed_at: new Date().toISOString() }).eq('id', GUEST);
   }
 });
+
+test('"New space" from the switcher asks the same with a cancel, and shows the new space once made', async () => {
+  const { context, page, errors, me } = await open('owner@vell.test');
+  await page.getByRole('button', { name: 'Spaces' }).click();
+  await page.getByRole('menuitem', { name: 'New space' }).click();
+  const d = page.getByRole('dialog', { name: 'New space' });
+  await d.waitFor();
+  await d.getByRole('button', { name: 'Cancel' }).click();
+  await d.waitFor({ state: 'detached' });
+  await page.getByRole('button', { name: 'Spaces' }).click();
+  await page.getByRole('menuitem', { name: 'New space' }).click();
+  await d.getByLabel('Name of the space').fill('Client Dupont');
+  await d.getByLabel('First name of your first agent').fill('Zoé');
+  await h.screenshot(page, 'onboarding-new-space-dialog');
+  await d.getByRole('button', { name: 'Create' }).click();
+  await d.waitFor({ state: 'detached' });
+  await page.getByRole('button', { name: 'Spaces' }).getByText('Client Dupont').waitFor();
+  await page.getByRole('navigation', { name: 'Groups' }).getByRole('region', { name: 'Agents', exact: true }).getByText('Zoé').waitFor();
+  const made = (await service.from('families').select('id, agents(handle)').eq('owner_id', me).eq('name', 'Client Dupont')).data;
+  assert.deepEqual(made.map((s) => s.agents), [[{ handle: 'zoe' }]]);
+  assert.deepEqual(errors, []);
+  await context.close();
+});

@@ -163,6 +163,14 @@ test('the Groups tab: a save without changes sends no patch but saves the member
   const order = (await service.from('conversation_members').select('member_id, answer_order').eq('conversation_id', SALES).eq('member_kind', 'agent').order('answer_order')).data;
   assert.deepEqual(order, [{ member_id: ADA, answer_order: 1 }, { member_id: BRUNO, answer_order: 2 }]);
 
+  // The common-thread switch on Projects (Bruno alone): the other active agents join after him.
+  await tab.locator(`li[data-thread="${PROJECTS}"]`).getByRole('button', { name: 'Members' }).click();
+  await d.getByRole('switch', { name: "The family's thread" }).click();
+  assert.equal(await pick(d, 'Bruno').getAttribute('aria-label'), 'Bruno (1)');
+  assert.equal(await pick(d, 'Ada').getAttribute('aria-label'), 'Ada (2)');
+  await d.getByRole('button', { name: 'Cancel' }).click();
+  await d.waitFor({ state: 'detached' });
+
   // "New group" from the tab.
   await tab.getByRole('button', { name: 'New group' }).click();
   const n = dialog(page, 'New group');
