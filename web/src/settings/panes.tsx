@@ -10,6 +10,7 @@ import { DevicesTab } from './devices/DevicesTab';
 import { AccessTab } from './access/AccessTab';
 import { RulesTab } from './access/RulesTab';
 import { PeopleWithAccess } from './access/PeopleAccess';
+import { ConnectorsTab } from './connectors/ConnectorsTab';
 
 /** A tab whose screen is not built yet: the pane stays empty rather than showing anything false. */
 function NotBuiltPane(_props: PaneProps) {
@@ -29,7 +30,7 @@ export function SupervisionPane(props: PaneProps) {
   );
 }
 export const ModelsPane: ComponentType<PaneProps> = ModelsTab;
-export const ConnectorsPane: ComponentType<PaneProps> = NotBuiltPane;
+export const ConnectorsPane: ComponentType<PaneProps> = ConnectorsTab;
 export const DevicesPane: ComponentType<PaneProps> = DevicesTab;
 
 export function GroupsPane(props: PaneProps) {
