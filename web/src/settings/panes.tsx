@@ -12,11 +12,6 @@ import { RulesTab } from './access/RulesTab';
 import { PeopleWithAccess } from './access/PeopleAccess';
 import { ConnectorsTab } from './connectors/ConnectorsTab';
 
-/** A tab whose screen is not built yet: the pane stays empty rather than showing anything false. */
-function NotBuiltPane(_props: PaneProps) {
-  return null;
-}
-
 export const AgentsPane: ComponentType<PaneProps> = AgentsTab;
 export const AccessPane: ComponentType<PaneProps> = AccessTab;
 export const RulesPane: ComponentType<PaneProps> = RulesTab;
