@@ -35,7 +35,7 @@ export function SupervisionTab({ client, texts, space, openThread }: PaneProps) 
 
   return (
     <div className="flex flex-col gap-4">
-      <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-4" role="search">
+      <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-[1fr_1fr_1fr_1.3fr]" role="search">
         <Select
           label={texts.supervisionScope}
           value={scope}
