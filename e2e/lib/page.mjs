@@ -107,7 +107,7 @@ export async function startPageHarness({ buildPage = true, gatewayPort, dbPort }
     // need not wait on the build tool's one-build-per-project lock.
     execFileSync('npx', ['vite', 'build', '--outDir', built, '--emptyOutDir', '--logLevel', 'error', '--bypass-lock'], {
       cwd: join(root, 'web'), stdio: ['ignore', 'ignore', 'inherit'],
-      env: { ...process.env, VITE_VELL_BACKEND_URL: backendUrl, VITE_VELL_BACKEND_KEY: keys.anon },
+      env: { ...process.env, VITE_VELL_BACKEND_URL: backendUrl, VITE_VELL_BACKEND_KEY: keys.anon, VITE_VELL_TEST_BUILD: '1' },
     });
     server = await serveFolder(built);
     site = `http://127.0.0.1:${server.address().port}/index.html`;

@@ -1,9 +1,10 @@
 // What a click on a link in a message does. Inside the program links open with the system; in a
 // browser a telephone link opens in place and any other in a new tab without referrer. The page
-// sheet takes its own addresses first once it exists (the `sheetLink` seam).
+// sheet takes its own addresses first while it is on screen (the `sheetLink` seam).
 import type { MouseEvent } from 'react';
 import { inShell } from '../bridge/platform';
 import { openUrl } from '../shell/plugins/opener';
+import { openOutside } from './openPage';
 
 /** Set by the page sheet: answers true when it showed the address itself. */
 export let sheetLink: ((href: string) => boolean) | null = null;
@@ -27,6 +28,7 @@ export function onLinkClick(event: MouseEvent, href: string): void {
   }
   if (inShell()) {
     event.preventDefault();
-    void openUrl(href).catch((error) => console.error('open link', error));
+    if (href.toLowerCase().startsWith('tel:') || href.toLowerCase().startsWith('mailto:')) void openUrl(href).catch((error) => console.error('open link', error));
+    else openOutside(href);
   }
 }

@@ -6,7 +6,7 @@ import { Check, Copy, CornerUpRight, FileText, Forward, Star, ThumbsUp } from 'l
 import type { Agent, Message, Person, Reaction } from '../backend/records';
 import { cardAction, cardTitle, isArtifactCard, replyDraftFor } from '../cards/cardFacts';
 import { cn } from '../kit/cn';
-import { isEmojiOnly } from '../links/reading';
+import { isEmojiOnly, trailingLink } from '../links/reading';
 import type { PillSet } from '../pills/pills';
 import { fill, type Texts } from '../texts';
 import { AudioPlayer } from './AudioPlayer';
@@ -122,6 +122,8 @@ export const MessageBubble = memo(function MessageBubble(props: MessageBubblePro
   const errorAsked = useRef(false);
 
   const text = shownText(message);
+  // With previews drawn, a last line that is only a link shows as its card instead.
+  const bodyText = seams.LinkPreviews && (message.kind === 'text' || message.kind === 'card') ? trailingLink(text).text : text;
   const markdown = readsAsMarkdown(message, text);
   const emojiOnly = message.kind === 'text' && isEmojiOnly(text);
   const author = authorName(props);
@@ -271,14 +273,14 @@ export const MessageBubble = memo(function MessageBubble(props: MessageBubblePro
   } else if (message.kind === 'card') {
     body = (
       <>
-        {foldedText(text)}
+        {foldedText(bodyText)}
         <CardBox message={message} reactions={reactions} reminder={props.reminder ?? null} actions={actions} texts={texts} />
       </>
     );
   } else {
     body = (
       <>
-        {foldedText(text)}
+        {foldedText(bodyText)}
         {attachment ? <div className="mt-1"><Attachment message={message} attachmentId={attachment} texts={texts} /></div> : null}
       </>
     );

@@ -26,6 +26,9 @@ import { HandOverLine } from './HandOverLine';
 import { TypingBubble } from './TypingBubble';
 import { useThreadState } from './useThreadState';
 import { WelcomeGreeting } from './WelcomeGreeting';
+import { previewHostsOf } from '../links/hosts';
+import { linkPreviewsSeam } from '../links/LinkPreviews';
+import { PageSheetLayer } from '../links/PageSheetLayer';
 import type { DispatchTarget } from './uploads';
 
 const ARCHIVE_UNDO_MS = 5000;
@@ -443,7 +446,8 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
   const scopeSubject = withPerson && directPerson ? { kind: 'person' as const, id: directPerson.account_id, name: displayName(directPerson, texts.someone) }
     : thread.kind === 'direct' && threadAgents.length === 1 ? { kind: 'agent' as const, id: threadAgents[0].id, name: threadAgents[0].first_name } : null;
   const Feed = seams.AgentFeed;
-  const bubbleSeams = useMemo(() => ({ CardBox, ArtifactView: ArtifactCard, ...seams.bubble }), [seams.bubble]);
+  const bubbleSeams = useMemo(() => ({ CardBox, ArtifactView: ArtifactCard, LinkPreviews: linkPreviewsSeam(texts), ...seams.bubble }), [seams.bubble, texts]);
+  const previewHosts = previewHostsOf(space.family?.settings);
   const emptyHome = !!thread.home && !thread.last_message_at && data.shown && data.messages.length === 0;
   const now = new Date();
 
@@ -586,6 +590,7 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
           onForwarded={(copy) => state.forwarded({ id: copy.id, conversation_id: copy.conversation_id, forwarded_from: copy.forwarded_from ?? dialog.message.id })}
           onMoved={(to) => to !== thread.id && state.movedAway(dialog.message.id)} />
       ) : null}
+      <PageSheetLayer hosts={previewHosts} texts={texts} />
     </section>
   );
 }
