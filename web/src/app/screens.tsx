@@ -7,21 +7,12 @@
 import type {
   ForwardDialogProps,
   ScreenBase,
-  TagScreenProps,
 } from './screenProps';
 import { lazy } from 'react';
 import type { SpaceState } from '../space/types';
 import type { TagScreen } from './navigation';
 import { QuietButton } from '../kit/buttons';
 import { ForwardDialog as ThreadForwardDialog } from '../thread/ForwardDialog';
-
-function PanePlaceholder({ name }: { name: string }) {
-  return (
-    <div data-screen={name} className="flex flex-1 items-center justify-center p-6 text-sm text-ink-faint">
-      {name}
-    </div>
-  );
-}
 
 function DialogPlaceholder({ name, onClose, texts }: { name: string; onClose?: () => void; texts: ScreenBase['texts'] }) {
   return (
@@ -37,10 +28,10 @@ function DialogPlaceholder({ name, onClose, texts }: { name: string; onClose?: (
 // The main pane
 // The thread is what most windows show first: in the first load, not lazy.
 export { ThreadView } from '../thread/ThreadView';
-export const TagFeed = (_: TagScreenProps) => <PanePlaceholder name="TagFeed" />;
-export const FavouritesFeed = (_: TagScreenProps) => <PanePlaceholder name="FavouritesFeed" />;
+export const TagFeed = lazy(() => import('../feed/TagFeed').then((m) => ({ default: m.TagFeed })));
+export const FavouritesFeed = lazy(() => import('../feed/FavouritesFeed').then((m) => ({ default: m.FavouritesFeed })));
 export const SearchScreen = lazy(() => import('../search/SearchScreen').then((m) => ({ default: m.SearchScreen })));
-export const TagsManager = (_: TagScreenProps) => <PanePlaceholder name="TagsManager" />;
+export const TagsManager = lazy(() => import('../tags/TagsManager').then((m) => ({ default: m.TagsManager })));
 export const SettingsScreen = lazy(() => import('../settings/SettingsRoute').then((m) => ({ default: m.SettingsRoute })));
 
 // The sidebar's tags section

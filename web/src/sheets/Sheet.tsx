@@ -1,0 +1,68 @@
+// A full-window panel over the screen: a dimmed backdrop and a dialog with a header (title,
+// actions, close) above its content. Escape or a press on the backdrop closes it.
+import { useEffect, useRef, type ReactNode } from 'react';
+import { createPortal } from 'react-dom';
+import { X } from 'lucide-react';
+
+export interface SheetAction {
+  label: string;
+  icon: ReactNode;
+  run(): void;
+}
+
+export interface SheetProps {
+  title: string;
+  actions?: SheetAction[];
+  closeLabel: string;
+  onClose(): void;
+  children: ReactNode;
+}
+
+export function Sheet({ title, actions = [], closeLabel, onClose, children }: SheetProps) {
+  const box = useRef<HTMLDivElement>(null);
+  const opener = useRef<Element | null>(null);
+  useEffect(() => {
+    opener.current = document.activeElement;
+    box.current?.focus();
+    return () => {
+      const back = opener.current as HTMLElement | null;
+      if (back?.isConnected) back.focus?.();
+    };
+  }, []);
+  return createPortal(
+    <div className="fixed inset-0 z-50 flex items-stretch justify-center bg-black/40 p-0 sm:p-6"
+      onMouseDown={(event) => event.target === event.currentTarget && onClose()}>
+      <div ref={box} role="dialog" aria-modal="true" aria-label={title} tabIndex={-1}
+        onKeyDown={(event) => {
+          if (event.key !== 'Escape') return;
+          // Only the top sheet closes.
+          event.stopPropagation();
+          event.preventDefault();
+          onClose();
+        }}
+        className="relative flex min-h-0 w-full max-w-5xl flex-col overflow-hidden bg-paper shadow-2xl outline-none sm:rounded-2xl sm:border sm:border-line">
+        <header className="flex min-h-12 items-center gap-2 border-b border-line px-4 py-2">
+          <h2 className="min-w-0 flex-1 truncate text-sm font-semibold text-ink">{title}</h2>
+          {actions.map((action) => (
+            <button key={action.label} type="button" title={action.label} onClick={action.run}
+              className="inline-flex h-8 items-center gap-1.5 rounded-md px-2 text-sm text-ink-soft outline-none hover:bg-track hover:text-ink focus-visible:ring-2 focus-visible:ring-brand">
+              {action.icon}
+              <span className="hidden sm:inline">{action.label}</span>
+            </button>
+          ))}
+          <button type="button" title={closeLabel} aria-label={closeLabel} onClick={onClose}
+            className="inline-flex size-8 items-center justify-center rounded-md text-ink-soft outline-none hover:bg-track hover:text-ink focus-visible:ring-2 focus-visible:ring-brand">
+            <X className="size-4" />
+          </button>
+        </header>
+        <div className="min-h-0 flex-1 overflow-y-auto">{children}</div>
+        <button type="button" onClick={onClose}
+          className="absolute bottom-4 left-1/2 inline-flex -translate-x-1/2 items-center gap-1.5 rounded-full bg-ink px-4 py-2 text-sm font-medium text-paper shadow-lg sm:hidden">
+          <X aria-hidden className="size-4" />
+          {closeLabel}
+        </button>
+      </div>
+    </div>,
+    document.body,
+  );
+}
