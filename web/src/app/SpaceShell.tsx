@@ -240,7 +240,7 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
   Screens.useTagAddress(familyId, tagScreen, (screen) => {
     setView('chat');
     setTagScreenState(screen);
-  });
+  }, space.isOwner);
 
   // Deep links, while a space is shown.
   useDeepLinks(familyId, (link) => {

@@ -1,5 +1,5 @@
 // The user's favourite messages across the space; a message taken out of the favourites leaves.
-import { lazy, Suspense, useMemo, useState } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useRef, useState } from 'react';
 import type { TagScreenProps } from '../app/screenProps';
 import { backend } from '../backend/client';
 import type { Id, Message } from '../backend/records';
@@ -23,6 +23,12 @@ export function FavouritesFeed(props: TagScreenProps) {
   const [feed, state] = useFeed(space.family?.id ?? null, SELECTION, space.me, activityMark(space));
   const { online } = watchConnectivity();
   const [reply, setReply] = useState<Message | null>(null);
+  // A message added to the favourites elsewhere comes in with the newest page.
+  const count = useRef(props.favourites.size);
+  useEffect(() => {
+    if (props.favourites.size > count.current) void state.refresh();
+    count.current = props.favourites.size;
+  }, [props.favourites, state]);
   const shown = useMemo(() => ({ ...feed, messages: feed.messages && feed.messages.filter((m) => props.favourites.has(m.id)) }), [feed, props.favourites]);
   const pills = useMemo(() => pillSet(mentionTargets(space.agents, space.people.map((p) => ({ account_id: p.account_id, first_name: p.first_name, label: displayName(p, texts.someone) })))),
     [space.agents, space.people, texts.someone]);

@@ -1,6 +1,6 @@
 // Messages of several threads, oldest at the top: a day line opens each day, an "In {thread}"
 // chip each run of one thread, and "Older messages" reads the page before.
-import { useLayoutEffect, useMemo, useRef, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, type ReactNode } from 'react';
 import { MessagesSquare } from 'lucide-react';
 import type { Agent, Id, Message, Reaction } from '../backend/records';
 import { displayName } from '../faces';
@@ -47,10 +47,22 @@ export function MessageFeed(props: MessageFeedProps) {
 
   // The newest messages are at the bottom: the list starts there and stays there while it grows.
   const newest = messages?.[messages.length - 1]?.id ?? '';
+  const content = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
     const box = list.current;
     if (box && atBottom.current) box.scrollTop = box.scrollHeight;
   }, [newest, messages?.length]);
+  // Bubbles take their height as they are drawn (pictures, cards): a list at its bottom stays there.
+  useEffect(() => {
+    const box = list.current;
+    const inner = content.current;
+    if (!box || !inner || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => {
+      if (atBottom.current) box.scrollTop = box.scrollHeight;
+    });
+    observer.observe(inner);
+    return () => observer.disconnect();
+  }, []);
 
   const agentOf = (message: Message): { agent: Agent | null; former: boolean } => {
     if (message.sender_kind !== 'agent') return { agent: null, former: false };
@@ -110,7 +122,7 @@ export function MessageFeed(props: MessageFeedProps) {
         const box = event.currentTarget;
         atBottom.current = box.scrollHeight - box.scrollTop - box.clientHeight < 48;
       }}>
-      <div className="flex min-h-full flex-col justify-end">
+      <div ref={content} className="flex min-h-full flex-col justify-end">
         {feed.more ? (
           <div className="flex justify-center py-3">
             <button type="button" onClick={props.onOlder} disabled={feed.loading}

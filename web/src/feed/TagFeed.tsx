@@ -234,7 +234,7 @@ export function TagFeed(props: TagScreenProps) {
         </select>
       ) : null}
       {readers.reading ? (
-        <button type="button" title={`${texts.tagReaders} — ${single.name}`} aria-pressed={readersOpen} onClick={() => setReadersOpen((o) => !o)}
+        <button type="button" title={`${texts.tagReaders} — ${single.name}`} aria-label={`${texts.tagReaders} — ${single.name}`} aria-pressed={readersOpen} onClick={() => setReadersOpen((o) => !o)}
           className={cn('inline-flex h-8 items-center gap-1 rounded-md px-2 text-xs text-ink-soft hover:bg-track', readersOpen && 'bg-brand-fill text-brand-deep')}>
           <Users className="size-4" />
           <span className="tabular-nums">{readers.reading.length}</span>

@@ -7,21 +7,31 @@ import type { Id } from '../backend/records';
 import { tagsBySlugs } from './tagReads';
 import { addressTags, windowAddress } from './tagLinks';
 
+function askedByAddress() {
+  if (typeof window === 'undefined') return null;
+  const wanted = addressTags(window.location.search);
+  return wanted.slugs.length ? wanted : null;
+}
+
 const feedShown = (screen: TagScreen | null) => !!screen && screen.tags.length > 0 && !screen.favourites && !screen.words && !screen.manage;
 
-export function useTagAddress(spaceId: Id | null, screen: TagScreen | null, show: (screen: TagScreen) => void): void {
-  const asked = useRef(typeof window === 'undefined' ? null : addressTags(window.location.search));
+export function useTagAddress(spaceId: Id | null, screen: TagScreen | null, show: (screen: TagScreen) => void, owner = false): void {
+  const asked = useRef(askedByAddress());
   const newestShow = useRef(show);
   newestShow.current = show;
 
   useEffect(() => {
     const wanted = asked.current;
-    if (!spaceId || !wanted || wanted.slugs.length === 0) return;
+    if (!spaceId || !wanted) return;
     asked.current = null;
     void tagsBySlugs(spaceId, wanted.slugs)
-      .then((tags) => tags.length && newestShow.current({ tags, favourites: false, words: false, manage: false, view: wanted.view }))
+      // An address that names no tag of the space opens the owner's manager, as a link does.
+      .then((tags) => {
+        if (tags.length) newestShow.current({ tags, favourites: false, words: false, manage: false, view: wanted.view });
+        else if (owner) newestShow.current({ tags: [], favourites: false, words: false, manage: true });
+      })
       .catch((error) => console.error('tag address', error));
-  }, [spaceId]);
+  }, [spaceId, owner]);
 
   const slugs = feedShown(screen) ? screen!.tags.map((t) => t.slug) : [];
   const view = screen?.view ?? 'messages';
