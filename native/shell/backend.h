@@ -73,6 +73,13 @@ public:
     virtual Result<PhysicalPosition> cursor_position() const = 0;  // on the virtual desktop
     virtual Unit set_menu(const Menu& menu) = 0;
 
+    // The desktop: an address (web, mail, telephone, or a file's file: address) handed to its
+    // default handler, an item shown in the file manager, a notification. Nothing else of the
+    // framework or the program talks to the desktop.
+    virtual Unit open_with_system(const std::string& uri) = 0;
+    virtual Unit reveal_item(const std::filesystem::path& item) = 0;
+    virtual Unit notify(const std::string& app_name, const std::string& title, const std::string& body) = 0;
+
     virtual std::filesystem::path config_dir() const = 0;    // user configuration root (XDG)
     virtual std::filesystem::path data_dir() const = 0;      // user data root (XDG)
     virtual std::filesystem::path resource_dir() const = 0;  // installed resources

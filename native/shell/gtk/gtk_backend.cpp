@@ -341,6 +341,14 @@ Unit GtkBackend::close(const std::string& label) {
     return {};
 }
 
+Unit GtkBackend::open_with_system(const std::string& uri) { return gtk::open_uri(uri); }
+
+Unit GtkBackend::reveal_item(const std::filesystem::path& item) { return gtk::reveal_item(item); }
+
+Unit GtkBackend::notify(const std::string& app_name, const std::string& title, const std::string& body) {
+    return gtk::notify(app_name, title, body);
+}
+
 Unit GtkBackend::set_badge_count(const std::string& label, std::optional<int64_t> count) {
     TRY_VOID(live(label));
     return send_badge_count(context_->config.package.identifier, count);

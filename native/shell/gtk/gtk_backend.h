@@ -66,6 +66,9 @@ public:
     Unit set_title(const std::string& label, const std::string& title) override;
     Unit close(const std::string& label) override;
     Unit set_badge_count(const std::string& label, std::optional<int64_t> count) override;
+    Unit open_with_system(const std::string& uri) override;
+    Unit reveal_item(const std::filesystem::path& item) override;
+    Unit notify(const std::string& app_name, const std::string& title, const std::string& body) override;
     void emit(const std::string& label, const std::string& event, const Json& payload) override;
 
     std::vector<Monitor> monitors() const override;

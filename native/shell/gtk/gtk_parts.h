@@ -23,9 +23,14 @@ WebKitUserContentManager* make_app_content(GtkWindowRecord& record);
 // navigation_policy.cpp: where a window may go, and which addresses the system opens instead.
 void connect_navigation_policy(GtkWindowRecord& record);
 
-// system_opener.cpp
+// system_opener.cpp: a navigation the page may not make itself, handed to the desktop.
 bool opens_with_system(const std::string& uri);  // http, https, mailto, tel
 void open_with_system(const std::string& uri);
+
+// desktop_services.cpp: the desktop's default handlers, file manager and notifications.
+Unit open_uri(const std::string& uri);
+Unit reveal_item(const std::filesystem::path& item);
+Unit notify(const std::string& app_name, const std::string& title, const std::string& body);
 
 // menu_bar.cpp
 GtkWidget* build_menu_bar(const Menu& menu, GtkWindowRecord& record);

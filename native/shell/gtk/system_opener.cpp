@@ -1,5 +1,3 @@
-#include <gio/gio.h>
-
 #include <array>
 #include <cstdio>
 
@@ -27,11 +25,7 @@ bool opens_with_system(const std::string& uri) {
 // The address is handed to the desktop's default handler as one argument, never through a shell.
 void open_with_system(const std::string& uri) {
     if (!opens_with_system(uri)) return;
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-        std::fprintf(stderr, "could not open %s with the system: %s\n", uri.c_str(), error->message);
-        g_error_free(error);
-    }
+    if (auto opened = open_uri(uri); !opened) std::fprintf(stderr, "%s\n", opened.error().c_str());
 }
 
 }  // namespace shell::gtk

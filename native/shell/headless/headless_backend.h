@@ -46,6 +46,9 @@ public:
     std::filesystem::path& data_root() { return data_root_; }
     std::filesystem::path& resource_root() { return resource_root_; }
     std::function<Unit(const WindowConfig&)> fail_next_create;  // set to make create_window fail
+    // What was handed to the desktop: "open URI", "reveal PATH", "notify APP|TITLE|BODY".
+    std::vector<std::string>& desktop_requests() { return desktop_requests_; }
+    std::optional<std::string> desktop_failure;  // set to make every desktop request fail so
     void attach(BackendSink sink) { sink_ = std::move(sink); }  // stepwise driving, without run()
     std::function<bool()> tasks_idle;  // whether the task run time has settled (set by HeadlessApp)
     std::size_t run_posted();  // runs every task posted so far; answers how many ran
@@ -89,6 +92,11 @@ public:
     Unit set_title(const std::string& label, const std::string& title) override;
     Unit close(const std::string& label) override;
     Unit set_badge_count(const std::string& label, std::optional<int64_t> count) override;
+    Unit open_with_system(const std::string& uri) override { return desktop("open " + uri); }
+    Unit reveal_item(const std::filesystem::path& item) override { return desktop("reveal " + item.string()); }
+    Unit notify(const std::string& app_name, const std::string& title, const std::string& body) override {
+        return desktop("notify " + app_name + "|" + title + "|" + body);
+    }
     void emit(const std::string& label, const std::string& event, const Json& payload) override;
     std::vector<Monitor> monitors() const override;
     std::optional<Monitor> primary_monitor() const override;
@@ -103,6 +111,12 @@ private:
     std::map<std::string, HeadlessWindow> windows_;
     std::vector<std::string> order_;
     std::vector<EmittedEvent> emitted_;
+    std::vector<std::string> desktop_requests_;
+    Unit desktop(std::string request) {
+        desktop_requests_.push_back(std::move(request));
+        if (desktop_failure) return fail(*desktop_failure);
+        return {};
+    }
     std::vector<Monitor> monitors_;
     PhysicalPosition cursor_;
     std::optional<Menu> menu_;

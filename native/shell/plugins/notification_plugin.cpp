@@ -50,9 +50,10 @@ private:
     void send(AppHandle& app, std::string_view command, Invoke& call) {
         auto notification = notification_of(call, command);
         if (!notification) return call.responder.reject(notification.error());
-        app.spawn_task([send = send_, name = app.config().package.product_name, notification = *notification,
-                        responder = call.responder] {
-            auto sent = send(name, notification.first, notification.second);
+        app.spawn_task([send = send_, &backend = app.backend(), name = app.config().package.product_name,
+                        notification = *notification, responder = call.responder] {
+            auto sent = send ? send(name, notification.first, notification.second)
+                             : backend.notify(name, notification.first, notification.second);
             if (!sent) return responder.reject(sent.error());
             responder.resolve(nullptr);
         });

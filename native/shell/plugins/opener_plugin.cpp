@@ -30,8 +30,8 @@ private:
         if (!url) return call.responder.reject(url.error());
         auto allowed = opener_url_in_scope(app.permissions(), call.command, *url);
         if (!allowed) return call.responder.reject(allowed.error());
-        app.spawn_task([open = system_.open_uri, uri = *allowed, responder = call.responder] {
-            auto opened = open(uri);
+        app.spawn_task([open = system_.open_uri, &backend = app.backend(), uri = *allowed, responder = call.responder] {
+            auto opened = open ? open(uri) : backend.open_with_system(uri);
             if (!opened) return responder.reject(opened.error());
             responder.resolve(nullptr);
         });
@@ -53,8 +53,8 @@ private:
         std::error_code error;
         if (!item.is_absolute() || !std::filesystem::exists(item, error))
             return call.responder.reject("the path does not exist: " + path);
-        app.spawn_task([reveal = system_.reveal, item, responder = call.responder] {
-            auto shown = reveal(item);
+        app.spawn_task([reveal = system_.reveal, &backend = app.backend(), item, responder = call.responder] {
+            auto shown = reveal ? reveal(item) : backend.reveal_item(item);
             if (!shown) return responder.reject(shown.error());
             responder.resolve(nullptr);
         });

@@ -14,25 +14,25 @@ namespace shell {
 // process: exit and restart.
 std::unique_ptr<Plugin> make_process_plugin();
 
-// What the system does with an address or a file; the desktop's own handlers by default.
+// What the system does with an address or a file; a function left empty is the platform
+// backend's (the desktop's own handlers).
 struct SystemOpener {
     std::function<Unit(const std::string& uri)> open_uri;
     std::function<Unit(const std::filesystem::path& item)> reveal;
 };
-SystemOpener desktop_opener();
 
 // opener: open_url within its scope, reveal_item_in_dir.
-std::unique_ptr<Plugin> make_opener_plugin(SystemOpener system = desktop_opener());
+std::unique_ptr<Plugin> make_opener_plugin(SystemOpener system = {});
 
 // http: fetch, fetch_send, fetch_read_body, fetch_cancel, fetch_cancel_body.
 std::unique_ptr<Plugin> make_http_plugin();
 
-// How a notification reaches the desktop; the session's notification service by default.
+// How a notification reaches the desktop; empty: the platform backend's (the session's
+// notification service).
 using NotificationSender = std::function<Unit(const std::string& app_name, const std::string& title, const std::string& body)>;
-NotificationSender desktop_notifier();
 
 // notification: permission (always granted here) and sending.
-std::unique_ptr<Plugin> make_notification_plugin(NotificationSender send = desktop_notifier());
+std::unique_ptr<Plugin> make_notification_plugin(NotificationSender send = {});
 
 // Where an update is fetched from and installed to.
 struct UpdaterSystem {

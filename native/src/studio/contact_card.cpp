@@ -7,6 +7,8 @@
 #include "studio/device_file.h"
 #include "base/system/os_error.h"
 #include "base/text/utf8.h"
+#include "base/url/code_points.h"
+#include "base/url/percent_encoding.h"
 
 namespace vell::studio {
 
@@ -48,8 +50,15 @@ shell::Unit open_vcard_with(const std::string& file_name, const std::string& car
     return opener(decode_utf8_lossy(file.string()));
 }
 
-shell::Unit open_vcard(std::string file_name, std::string card) {
-    return open_vcard_with(file_name, card, open_with_default_application);
+// The file as a file: address, each path segment percent-encoded as the URL Standard does.
+std::string file_uri(const std::string& path) {
+    return "file://" + url::percent_encode(url::decode_utf8(path), url::EncodeSet::path);
+}
+
+shell::Unit open_vcard(shell::AppHandle& app, std::string file_name, std::string card) {
+    return open_vcard_with(file_name, card, [&app](const std::string& path) {
+        return app.backend().open_with_system(file_uri(path));
+    });
 }
 
 }  // namespace vell::studio

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/app.h"
 #include "shell/result.h"
 #include "studio/system_opener.h"
 
@@ -16,8 +17,9 @@ bool is_vcard_file_name(std::string_view name);
 // 11 to 65,536 bytes beginning with "BEGIN:VCARD".
 bool is_vcard(std::string_view card);
 
-// Command `open_vcard`: null once the file is written and handed to the system.
-shell::Unit open_vcard(std::string file_name, std::string card);
+// Command `open_vcard`: null once the file is written and handed to the desktop through the
+// platform backend.
+shell::Unit open_vcard(shell::AppHandle& app, std::string file_name, std::string card);
 shell::Unit open_vcard_with(const std::string& file_name, const std::string& card, const SystemOpener& opener);
 
 }  // namespace vell::studio

@@ -1,5 +1,6 @@
 #pragma once
-// Opening a file with the application the desktop uses for its type, naming no application.
+// How a written file reaches the desktop's application for its type (the platform backend's
+// opener in the program, a recorder in tests).
 #include <functional>
 #include <string>
 
@@ -8,10 +9,5 @@
 namespace vell::studio {
 
 using SystemOpener = std::function<shell::Unit(const std::string& path)>;
-
-// Asks GIO's default handler for the file's type (`gio open`), which returns once the
-// application has been started; where GIO's tool is missing, hands the file to `xdg-open`
-// without waiting for it, since that may run the application in the foreground.
-shell::Unit open_with_default_application(const std::string& path);
 
 }  // namespace vell::studio

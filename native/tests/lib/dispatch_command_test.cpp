@@ -2,6 +2,8 @@
 // commands answer later from a worker; the program's table holds the whole contract.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -139,8 +141,11 @@ TEST_F(Dispatch, ALaneNeitherWaitsBehindTasksNorReordersItsCalls) {
         EXPECT_EQ(lane_order, (std::vector<std::string>{"first", "second", "third"}));
     }
     release.set_value();
-    for (int i = 0; i < 500 && !network.back()->done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(network.back()->done);
+    // Every call is awaited, not the last one alone: the tasks run side by side, and an answer
+    // written after its record is gone would write into freed memory.
+    const auto all_done = [&] { return std::all_of(network.begin(), network.end(), [](const auto& a) { return a->done.load(); }); };
+    for (int i = 0; i < 500 && !all_done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(all_done());
 }
 
 TEST(CommandTable, HoldsTheWholeContract) {

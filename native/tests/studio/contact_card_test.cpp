@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "../net/temporary_folder.h"
+#include "shell/headless/headless_app.h"
 
 namespace vell::studio {
 namespace {
@@ -116,30 +117,19 @@ TEST_F(OpenVcard, FailuresAnswerTheSystemOrTheOpenerText) {
     EXPECT_EQ(open_vcard_with("a.vcf", card, refusing).error(), "no application for this file");
 }
 
-// The system's own default handler: a desktop entry this test registers for vCard files
-// records the path it is started with.
-TEST_F(OpenVcard, OpensTheCardWithTheDefaultApplicationForVcards) {
-    std::filesystem::path applications = temporary.path() / "data/applications";
-    std::filesystem::create_directories(applications);
-    std::filesystem::create_directories(temporary.path() / "config");
-    std::filesystem::path record = temporary.path() / "opened.txt";
-    std::filesystem::path script = temporary.path() / "record-card";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record.string() << "'\n";
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    std::ofstream(applications / "vell-test-cards.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Card recorder\nExec=" << script.string()
-        << " %f\nMimeType=text/vcard;text/x-vcard;\n";
-    std::ofstream(temporary.path() / "config/mimeapps.list")
-        << "[Default Applications]\ntext/vcard=vell-test-cards.desktop\ntext/x-vcard=vell-test-cards.desktop\n";
-    ScopedVariable data("XDG_DATA_HOME", (temporary.path() / "data").c_str());
-    ScopedVariable config("XDG_CONFIG_HOME", (temporary.path() / "config").c_str());
-    ScopedVariable desktop("XDG_CURRENT_DESKTOP", nullptr);
-
-    auto answer = open_vcard("ann-lee.vcf", card);
+// The card goes to the desktop through the platform backend, as a file: address with its path
+// percent-encoded; the backend's desktop opener is the one every address of the program takes.
+TEST_F(OpenVcard, HandsTheWrittenCardToTheDesktopAsAFileAddress) {
+    shell::testing::HeadlessApp headless{shell::Builder()};
+    auto answer = open_vcard(headless.app(), "ann-lee.vcf", card);
     ASSERT_TRUE(answer) << answer.error();
-    for (int waited = 0; waited < 100 && !std::filesystem::exists(record); ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(read_file(record), (temporary.path() / "vell-contacts/ann-lee.vcf").string() + "\n");
+    const std::string path = (temporary.path() / "vell-contacts/ann-lee.vcf").string();
+    EXPECT_EQ(read_file(path), card);
+    std::string encoded;
+    for (char c : path) encoded += c == ' ' ? std::string("%20") : std::string(1, c);
+    EXPECT_EQ(headless.backend().desktop_requests(), std::vector<std::string>{"open file://" + encoded});
+    headless.backend().desktop_failure = "no application for this file";
+    EXPECT_EQ(open_vcard(headless.app(), "ann-lee.vcf", card).error(), "no application for this file");
 }
 
 }  // namespace

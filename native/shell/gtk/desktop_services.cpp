@@ -1,11 +1,11 @@
-// What the desktop does for the plug-ins: open an address with its default handler, show a file
-// in the file manager, show a notification. All through GIO and the session bus; nothing goes
-// through a shell.
+// What the desktop does for the framework and the program: open an address (a web, mail or
+// telephone address, or a file's) with its default handler, show a file in the file manager,
+// show a notification. All through GIO and the session bus; nothing goes through a shell.
 #include <gio/gio.h>
 
-#include "plugins.h"
+#include "gtk_parts.h"
 
-namespace shell {
+namespace shell::gtk {
 
 namespace {
 
@@ -39,6 +39,8 @@ Unit call_method(GDBusConnection* bus, const char* service, const char* path, co
     g_variant_unref(reply);
     return {};
 }
+
+}  // namespace
 
 Unit open_uri(const std::string& uri) {
     GError* error = nullptr;
@@ -84,10 +86,4 @@ Unit notify(const std::string& app_name, const std::string& title, const std::st
     return {};
 }
 
-}  // namespace
-
-SystemOpener desktop_opener() { return SystemOpener{open_uri, reveal_item}; }
-
-NotificationSender desktop_notifier() { return notify; }
-
-}  // namespace shell
+}  // namespace shell::gtk
