@@ -68,10 +68,14 @@ export async function startProgramBackend({ env: extraEnv = {} } = {}) {
     ...extraEnv,
   };
   let gateway = null;
+  // The cluster of this tree, with a fresh seeded database; one this call started is stopped
+  // again at the end, so a test run leaves no server behind.
+  const cluster = (step) => execFileSync('bash', ['-c', `source "$1/backend/scripts/lib.sh" && ${step}`, '_', root],
+    { env, stdio: ['ignore', 'ignore', 'inherit'] });
+  let startedCluster = false;
   try {
-    // The cluster of this tree (started if it is not running), with a fresh seeded database.
-    execFileSync('bash', ['-c', 'source "$1/backend/scripts/lib.sh" && cluster_create && cluster_start', '_', root],
-      { env, stdio: ['ignore', 'ignore', 'inherit'] });
+    try { cluster('cluster_running'); } catch { startedCluster = true; }
+    cluster('cluster_create && cluster_start');
     execFileSync(tsx, [join(root, 'backend/src/cli.ts'), 'migrate', '--fresh', '--seed', '--database', database],
       { env, stdio: ['ignore', 'ignore', 'inherit'] });
     gateway = spawn(tsx, [join(root, 'backend/src/main.ts')], { env, stdio: ['ignore', 'ignore', 'inherit'] });
@@ -84,6 +88,7 @@ export async function startProgramBackend({ env: extraEnv = {} } = {}) {
     }
   } catch (error) {
     gateway?.kill('SIGTERM');
+    if (startedCluster) try { cluster('cluster_stop'); } catch { /* reported by pg_ctl */ }
     release();
     throw error;
   }
@@ -138,6 +143,7 @@ export async function startProgramBackend({ env: extraEnv = {} } = {}) {
         await new Promise((done) => gateway.once('exit', done));
       }
       rmSync(join(outbox, '..'), { recursive: true, force: true });
+      if (startedCluster) cluster('cluster_stop');
       release();
     },
   };
