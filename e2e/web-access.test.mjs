@@ -35,8 +35,8 @@ describe('access, rules, reply modes and arrival', () => {
   });
   after(() => h?.stop());
 
-  async function settingsAs(address, tab, { viewport = { width: 1200, height: 900 } } = {}) {
-    const context = await h.newProfile({ viewport });
+  async function settingsAs(address, tab, { viewport = { width: 1200, height: 900 }, colorScheme = 'light' } = {}) {
+    const context = await h.newProfile({ viewport, colorScheme });
     await h.signedIn(context, address);
     const page = await context.newPage();
     await page.goto(`${origin}/settings/${tab}`);
@@ -187,6 +187,19 @@ describe('access, rules, reply modes and arrival', () => {
     const { data: { user } } = await newcomer.auth.getUser();
     const { data: row } = await service.from('family_members').select('agent_powers, clearance, arrival_reply_mode').eq('family_id', ids.space).eq('account_id', user.id).single();
     assert.deepEqual(row, { agent_powers: 'team', clearance: 'confidential', arrival_reply_mode: 'silent' });
+    await context.close();
+  });
+
+  test('the reply-mode grid and the access tab at night', async () => {
+    await h.seed();
+    const { context, page } = await settingsAs('owner@vell.test', 'people', { colorScheme: 'dark' });
+    const grid = page.getByTestId('reply-modes');
+    await grid.waitFor();
+    await grid.scrollIntoViewIfNeeded();
+    await h.screenshot(page, 'access-reply-modes-night');
+    await page.getByRole('tab', { name: 'Access' }).click();
+    await page.locator('button[aria-expanded]').filter({ hasText: 'Ada' }).click();
+    await h.screenshot(page, 'access-agent-night');
     await context.close();
   });
 });

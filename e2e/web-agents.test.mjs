@@ -32,8 +32,8 @@ describe('the agents tab', () => {
   });
   after(() => h?.stop());
 
-  async function agentsAs(address, { viewport = { width: 1200, height: 900 }, permissions = [] } = {}) {
-    const context = await h.newProfile({ viewport });
+  async function agentsAs(address, { viewport = { width: 1200, height: 900 }, colorScheme = 'light', permissions = [] } = {}) {
+    const context = await h.newProfile({ viewport, colorScheme });
     if (permissions.length) await context.grantPermissions(permissions, { origin });
     await h.signedIn(context, address);
     const page = await context.newPage();
@@ -213,6 +213,18 @@ describe('the agents tab', () => {
     await row.getByRole('button', { name: 'Block' }).click();
     await row.getByText('Blocked').waitFor();
     await row.getByRole('button', { name: 'Unblock' }).waitFor();
+    await context.close();
+  });
+
+  test('the editor and the details at night', async () => {
+    await h.seed();
+    const { context, page } = await agentsAs('owner@vell.test', { colorScheme: 'dark' });
+    await roster(page).getByRole('button', { name: /Ada/ }).click();
+    await page.getByRole('heading', { name: 'Activity' }).waitFor();
+    await h.screenshot(page, 'agents-details-night');
+    await page.getByRole('button', { name: 'Edit', exact: true }).click();
+    await page.getByLabel('First name').waitFor();
+    await h.screenshot(page, 'agents-editor-night');
     await context.close();
   });
 });

@@ -31,8 +31,8 @@ describe('supervision', () => {
   });
   after(() => h?.stop());
 
-  async function supervisionAs(address, { viewport = { width: 1200, height: 900 } } = {}) {
-    const context = await h.newProfile({ viewport });
+  async function supervisionAs(address, { viewport = { width: 1200, height: 900 }, colorScheme = 'light' } = {}) {
+    const context = await h.newProfile({ viewport, colorScheme });
     await h.signedIn(context, address);
     const page = await context.newPage();
     // Each join of the live channel is answered once; a test waits for the join its insert needs.
@@ -112,7 +112,7 @@ describe('supervision', () => {
     await card.locator('button').filter({ hasText: heldPerson.first_name }).click();
     await page.getByTestId('held-count').filter({ hasText: /^Answers held for your 👍: [1-9]/ }).waitFor();
     const held = page.locator('[data-testid="supervision-feed"] li').filter({ hasText: 'Held for your 👍' });
-    assert.ok((await held.count()) >= 1);
+    await held.first().waitFor();
     assert.equal(await held.first().getByText('Proposed:').count(), 0);
     await context.close();
   });
@@ -135,6 +135,14 @@ describe('supervision', () => {
     const { context, page } = await supervisionAs('owner@vell.test');
     await page.locator('[data-testid="supervision-feed"] li button').first().click();
     await page.getByTestId('settings-screen').waitFor({ state: 'detached' });
+    await context.close();
+  });
+
+  test('the feed and the week at night', async () => {
+    await h.seed();
+    const { context, page } = await supervisionAs('owner@vell.test', { colorScheme: 'dark' });
+    await page.getByTestId('supervision-week').waitFor();
+    await h.screenshot(page, 'supervision-week-night');
     await context.close();
   });
 });
