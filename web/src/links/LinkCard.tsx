@@ -54,7 +54,7 @@ const CARD = 'group/card relative block max-w-sm overflow-hidden rounded-lg bord
 export function BareLinkCard({ address, texts }: { address: string; texts: Texts }) {
   const { title, onClick, windowed } = useOpening(address, texts);
   return (
-    <div className="group/card relative max-w-sm" data-link-card="bare">
+    <div className="group/card relative w-full" data-link-card="bare">
       <a href={address} target="_blank" rel="noopener noreferrer" title={title} onClick={onClick}
         className={cn(CARD, 'flex items-center gap-2 px-3 py-2 text-sm')}>
         <Globe aria-hidden className="size-4 shrink-0 text-ink-faint" />
@@ -90,7 +90,7 @@ export function PreviewCard({ address, bare, texts }: { address: string; bare: b
   const shape = useImageShape(preview?.image ?? null);
   if (!preview) return bare ? <BareLinkCard address={address} texts={texts} /> : null;
   return (
-    <div className="group/card relative max-w-sm" data-link-card="preview">
+    <div className="group/card relative w-full" data-link-card="preview">
       <a href={preview.url} target="_blank" rel="noopener noreferrer" title={title} onClick={onClick} className={CARD}>
         {shape === 'banner' ? <img src={preview.image!} alt="" referrerPolicy="no-referrer" className="aspect-[1.91/1] w-full object-cover" /> : null}
         <div className="flex gap-3 p-3">

@@ -13,7 +13,7 @@ export function LinkPreviews({ text, texts }: { text: string; texts: Texts }) {
   }, [text]);
   if (links.length === 0) return null;
   return (
-    <div className="mt-1 flex flex-col gap-1.5" data-link-previews>
+    <div className="mt-1 flex w-96 max-w-full flex-col gap-1.5" data-link-previews>
       {links.map((address) => <LinkCard key={address} address={address} bare={address === trailing} texts={texts} />)}
     </div>
   );
