@@ -65,7 +65,7 @@ export function SupervisionTab({ client, texts, space, openThread }: PaneProps) 
         <SettingsCard>
           <p className="flex flex-wrap items-center gap-2 text-sm text-ink">
             <span data-testid="held-count" className={cn('rounded-full px-2.5 py-0.5', chosen.held ? 'bg-brand-fill text-brand-deep' : 'bg-track text-ink-soft')}>
-              {fill(texts.supervisionHeldCount, { count: chosen.held })}
+              {fill(texts.supervisionHeldCount, { count: feed.loading ? '…' : chosen.held })}
             </span>
           </p>
           {modeText ? <p className="mt-2 text-sm text-ink-soft">{modeText}</p> : null}
