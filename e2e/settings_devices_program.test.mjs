@@ -105,6 +105,27 @@ describe('models, connectors and devices in the program', () => {
     await page.screenshot('program-settings-models-connected');
   });
 
+  test('a connector\'s key is kept on this computer; a CRM missing one of its keys is refused by that key\'s name', async () => {
+    await showTab('connectors', '[data-testid="page-hosts"]');
+    await press('[data-connector="tavily"]', 'Add the key');
+    await typeInto('#key-tavily', ' tvly-program-key ');
+    await press('[data-connector="tavily"]', 'Save');
+    await shows('Web search (Tavily) · key on this computer');
+    assert.equal(settings().providers.tavily, 'tvly-program-key');
+    await waitFor(() => page.execute(() => document.querySelector('[data-connector="tavily"]').textContent.includes('key on this computer')), { what: 'the pill' });
+    await press('[data-connector="tavily"]', 'Change the key');
+    await press('[data-connector="tavily"]', 'Cancel');
+
+    await press('[data-connector="tamo"]', 'Add the key');
+    await typeInto('#key-tamo_url', 'https://crm.example.com');
+    await typeInto('#key-tamo_anon_key', 'anon');
+    await typeInto('#key-tamo_email', 'olivia@example.com');
+    await press('[data-connector="tamo"]', 'Save');
+    await shows('Password of the member');
+    assert.equal(settings().providers.tamo_url, undefined);
+    await press('[data-connector="tamo"]', 'Cancel');
+  });
+
   test('page hosts are added and removed through the program; a refused site shows its own words', async () => {
     await showTab('connectors', '[data-testid="page-hosts"]');
     await shows('No site yet');
