@@ -41,8 +41,8 @@ describe('the Models tab', () => {
     provider.setModels(['stand-in-large', 'stand-in-small']);
   });
 
-  async function modelsTab() {
-    const context = await h.newProfile({ viewport: { width: 1200, height: 1400 } });
+  async function modelsTab({ colorScheme = 'light' } = {}) {
+    const context = await h.newProfile({ viewport: { width: 1200, height: 1400 }, colorScheme });
     await h.signedIn(context, 'owner@vell.test');
     const page = await context.newPage();
     await page.goto(`${origin}/settings/models`);
@@ -71,6 +71,11 @@ describe('the Models tab', () => {
     await card(page, 'claude_code').getByText('Your Claude subscription, on one of your devices').waitFor();
     await h.screenshot(page, 'settings-models', { fullPage: true });
     await context.close();
+    const night = await modelsTab({ colorScheme: 'dark' });
+    await card(night.page, 'custom').getByRole('button', { name: 'Connect' }).click();
+    await card(night.page, 'custom').getByLabel('Address').focus();
+    await h.screenshot(night.page, 'settings-models-night', { fullPage: true });
+    await night.context.close();
   });
 
   test('Claude Code connects at once and becomes the runtime of the agents that had none; a second connection changes no agent', async () => {
