@@ -42,7 +42,10 @@ before(async () => {
     if (req.url === '/deny') headers['x-frame-options'] = 'DENY';
     const name = req.url.slice(1) || 'home';
     res.writeHead(200, headers);
-    res.end(page(`Page ${name}`, `What the ${name} page is about.`));
+    // The nesting page asks the sheet, once with http (ignored) and once with https, for another page.
+    const ask = name === 'nest' ? `<script>parent.postMessage({ type: 'vell:open', url: 'http://127.0.0.1/x' }, '*');
+      parent.postMessage({ type: 'vell:open', url: location.origin + '/beta', title: ' Nested beta ' }, '*');</script>` : '';
+    res.end(page(`Page ${name}`, `What the ${name} page is about.`).replace('</body>', `${ask}</body>`));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   site = `https://127.0.0.1:${server.address().port}`;
@@ -59,10 +62,11 @@ after(async () => {
 });
 
 test('three cards for four links, a trailing link as its card, a DENY page refused in the sheet', async () => {
-  const [many, report] = await insert(db, 'messages', [
+  const [many, report, nest] = await insert(db, 'messages', [
     { conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text',
       body: `Sources: ${site}/alpha, ${site}/beta (and ${site}/alpha again), ${site}/gamma and ${site}/delta.` },
     { conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `Report:\n<${site}/deny>` },
+    { conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `See ${site}/nest` },
   ]);
   // Without the test build's setting, this machine's own site is never fetched by itself.
   const plain = await h.newProfile({ viewport: { width: 1100, height: 900 }, ignoreHTTPSErrors: true });
@@ -107,5 +111,18 @@ test('three cards for four links, a trailing link as its card, a DENY page refus
   assert.match(await framed.locator('iframe').getAttribute('sandbox'), /allow-scripts/);
   await tab.frameLocator('iframe').getByRole('heading', { name: 'Page alpha' }).waitFor();
   await h.screenshot(tab, 'links-page-sheet');
+  await tab.keyboard.press('Escape');
+  await framed.waitFor({ state: 'detached' });
+
+  // A framed page asks for another page: it opens over this one, and Escape closes only the top.
+  await bubble(tab, nest.id).locator('[data-link-card] a').click();
+  const outer = tab.getByRole('dialog', { name: 'Page nest' });
+  const inner = tab.getByRole('dialog', { name: 'Nested beta' });
+  await inner.locator(`iframe[src="${site}/beta"]`).waitFor();
+  assert.equal(await tab.getByRole('dialog').count(), 2);
+  await h.screenshot(tab, 'links-page-sheet-nested');
+  await tab.keyboard.press('Escape');
+  await inner.waitFor({ state: 'detached' });
+  assert.equal(await outer.count(), 1);
   await context.close();
 });

@@ -3,7 +3,8 @@ import { useEffect, useState, type MouseEvent } from 'react';
 import { AppWindow, Globe } from 'lucide-react';
 import { cn } from '../kit/cn';
 import type { Texts } from '../texts';
-import { isInside, shownHost } from './hosts';
+import { useSheetLayer as useScreenSheets } from '../sheets/SheetLayer';
+import { isInside, isSheetAddress, shownHost } from './hosts';
 import { canOpenInWindow, openInSheet, openInWindow, openOutside, useSheetLayer } from './openPage';
 import { previewOf, type LinkPreview } from './preview';
 import { inShell } from '../bridge/platform';
@@ -22,10 +23,11 @@ export function usePreview(address: string): LinkPreview | null | undefined {
 }
 
 function useOpening(address: string, texts: Texts) {
+  const screen = useScreenSheets();
   const layer = useSheetLayer();
-  const inside = !!layer && isInside(address, layer.hosts);
+  const inside = screen ? screen.inside(address) && isSheetAddress(address) : !!layer && isInside(address, layer.hosts);
   const onClick = (event: MouseEvent) => {
-    if (openInSheet(address)) event.preventDefault();
+    if (screen ? isSheetAddress(address) && screen.openPage(address) : openInSheet(address)) event.preventDefault();
     else if (inShell()) {
       event.preventDefault();
       openOutside(address);

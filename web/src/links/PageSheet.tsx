@@ -1,8 +1,10 @@
 // A page of another site shown in a frame over the thread. A framed page may ask, with the window
 // message {type: "vell:open", url: "https://…", title?}, to show another page in a sheet over it.
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { ExternalLink, X } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
+import { ExternalLink } from 'lucide-react';
 import { PrimaryButton, QuietButton } from '../kit/buttons';
+import { sheetKinds, type SheetViewProps } from '../sheets/SheetLayer';
+import { Sheet } from '../sheets/Sheet';
 import { isDesktop } from '../bridge/platform';
 import type { Texts } from '../texts';
 import { frameTest, type FrameTest } from './frameTest';
@@ -55,17 +57,14 @@ interface PageSheetProps {
   firstTitle?: string;
   close: () => void;
   texts: Texts;
-  depth?: number;
 }
 
-export function PageSheet({ address, firstTitle, close, texts, depth = 0 }: PageSheetProps) {
+export function PageSheet({ address, firstTitle, close, texts }: PageSheetProps) {
   const shown = isSheetAddress(address);
   const title = useSheetTitle(address, firstTitle);
   const test = useFrameTest(address);
   const frame = useRef<HTMLIFrameElement>(null);
-  const box = useRef<HTMLDivElement>(null);
   const [nested, setNested] = useState<OpenRequest | null>(null);
-  const headingId = `page-sheet-title-${depth}`;
 
   useEffect(() => {
     const onMessage = (event: MessageEvent) => {
@@ -77,20 +76,8 @@ export function PageSheet({ address, firstTitle, close, texts, depth = 0 }: Page
     return () => window.removeEventListener('message', onMessage);
   }, []);
 
-  useEffect(() => {
-    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    box.current?.focus();
-    return () => before?.focus();
-  }, []);
-
   const leave = (then: () => void) => () => {
     then();
-    close();
-  };
-  const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key !== 'Escape' || nested) return;
-    event.preventDefault();
-    event.stopPropagation();
     close();
   };
   const windowed = isDesktop() && /^https:/i.test(address);
@@ -113,31 +100,23 @@ export function PageSheet({ address, firstTitle, close, texts, depth = 0 }: Page
       </div>
     );
   } else if (test) {
-    content = <iframe ref={frame} src={address} title={title} sandbox={test.pdf ? undefined : SANDBOX} referrerPolicy="no-referrer" className="min-h-0 w-full flex-1 border-0 bg-white" />;
+    content = <iframe ref={frame} src={address} title={title} sandbox={test.pdf ? undefined : SANDBOX} referrerPolicy="no-referrer" className="min-h-[60vh] w-full flex-1 border-0 bg-white" />;
   } else {
     content = <div className="flex-1" />;
   }
 
   return (
-    <div className="fixed inset-0 z-40 flex bg-black/40 p-3 sm:p-6" onMouseDown={(event) => event.target === event.currentTarget && close()}>
-      <div ref={box} role="dialog" aria-modal="true" aria-labelledby={headingId} tabIndex={-1} onKeyDown={onKeyDown} data-page-sheet={address}
-        className="flex min-h-0 flex-1 flex-col overflow-hidden rounded-xl border border-line bg-paper shadow-xl outline-none">
-        <header className="flex items-center gap-2 border-b border-line px-4 py-2">
-          <h2 id={headingId} className="min-w-0 flex-1 truncate text-sm font-semibold text-ink">{title}</h2>
-          {shown ? (
-            <button type="button" onClick={leave(() => openOutside(address))} title={texts.openInBrowser}
-              className="flex items-center gap-1 rounded-md px-2 py-1 text-sm text-ink-soft hover:bg-bg hover:text-ink focus-visible:outline-2 focus-visible:outline-brand">
-              <ExternalLink aria-hidden className="size-4" /> {texts.openInBrowser}
-            </button>
-          ) : null}
-          <button type="button" onClick={close} title={texts.close} aria-label={texts.close}
-            className="flex size-8 items-center justify-center rounded-md text-ink-soft hover:bg-bg hover:text-ink focus-visible:outline-2 focus-visible:outline-brand">
-            <X aria-hidden className="size-4" />
-          </button>
-        </header>
-        {content}
-      </div>
-      {nested ? <PageSheet key={nested.url + (nested.title ?? '')} address={nested.url} firstTitle={nested.title} close={() => setNested(null)} texts={texts} depth={depth + 1} /> : null}
-    </div>
+    <Sheet title={title} closeLabel={texts.close} onClose={close}
+      actions={shown ? [{ label: texts.openInBrowser, icon: <ExternalLink aria-hidden className="size-4" />, run: leave(() => openOutside(address)) }] : []}>
+      <div className="flex h-full min-h-[60vh] flex-col" data-page-sheet={address}>{content}</div>
+      {nested ? <PageSheet key={nested.url + (nested.title ?? '')} address={nested.url} firstTitle={nested.title} close={() => setNested(null)} texts={texts} /> : null}
+    </Sheet>
   );
 }
+
+/** The page kind of the sheet layer. */
+function PageSheetView({ sheet, close, texts }: SheetViewProps) {
+  return sheet.kind === 'page' ? <PageSheet address={sheet.url} firstTitle={sheet.title} close={close} texts={texts} /> : null;
+}
+
+sheetKinds.page = PageSheetView;
