@@ -111,10 +111,13 @@ describe('access, rules, reply modes and arrival', () => {
     await box.fill('  Answer in French.  ');
     await add.click();
     await page.getByText('Answer in French.', { exact: true }).waitFor();
+    for (let i = 0; i < 50 && (await box.inputValue()) !== ''; i++) await page.waitForTimeout(100);
+    assert.equal(await box.inputValue(), '');
     await box.fill('Never promise a date.');
     await page.getByRole('switch', { name: 'Important' }).click();
     await add.click();
     await page.getByText('Never promise a date.', { exact: true }).waitFor();
+    for (let i = 0; i < 50 && (await box.inputValue()) !== ''; i++) await page.waitForTimeout(100);
     assert.equal(await box.inputValue(), '');
     assert.equal(await page.getByRole('switch', { name: 'Important' }).getAttribute('aria-checked'), 'false');
     const items = page.locator('li[data-rule]');

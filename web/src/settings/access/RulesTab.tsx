@@ -54,8 +54,10 @@ export function RulesTab({ client, texts, space }: PaneProps) {
     setAddError(null);
     const target = ruleReachOf(reach);
     try {
-      await rules.add(text, agentId || null, { accountId: target.kind === 'person' ? target.id : null, threadId: target.kind === 'thread' ? target.id : null }, important);
-      setText('');
+      const sent = text;
+      await rules.add(sent, agentId || null, { accountId: target.kind === 'person' ? target.id : null, threadId: target.kind === 'thread' ? target.id : null }, important);
+      // What was typed meanwhile, once the rule shows, is the next rule: it stays.
+      setText((now) => (now === sent ? '' : now));
       setImportant(false);
     } catch (failure) {
       setAddError(failureText(failure));
