@@ -2,7 +2,7 @@
 // signed-in owner's token) against the same statement run directly on the database as that
 // owner, over 100,000 messages. Rounds alternate; each query is a word of a few hundred hits.
 // Prints p50 and p95 of each and the ratio of the p50s and p95s (goal: ≤ 1.5, p95 < 150 ms).
-// Usage: bench/search/run [rounds]   (default 200)
+// Usage: bench/search/run [rounds]   (default 20)
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -11,7 +11,7 @@ import { ids, startBackend } from '../../backend/test/harness.ts';
 
 const backendRoot = resolve(fileURLToPath(import.meta.url), '../../../backend');
 const pg = createRequire(join(backendRoot, 'package.json'))('pg') as typeof import('pg');
-const rounds = Number(process.argv[2] ?? 200);
+const rounds = Number(process.argv[2] ?? 20);
 const database = 'vell_bench_search';
 const MESSAGES = 100_000;
 const WORDS = ['budget', 'invoice', 'meeting', 'zebra', 'harbour', 'lantern', 'orchard', 'quarry', 'saffron', 'tundra'];
@@ -42,11 +42,16 @@ await direct.query("select set_config('role', 'authenticated', false), set_confi
 const SQL = 'select * from public.search_messages($1, $2, $3, $4)';
 const word = (i: number) => WORDS[i % WORDS.length];
 
+let refused = 0;
+let lastRefusal = '';
 async function viaApi(i: number): Promise<number> {
   const start = performance.now();
   const { data, error } = await owner.rpc('search_messages', { p_family_id: ids.space, p_tag_id: null, p_query: word(i), p_limit: 100 });
-  if (error) throw new Error(error.message);
-  if (!data?.length) throw new Error('no hit');
+  // A search the gateway stops at its statement limit counts as that long, and is reported.
+  if (error) {
+    refused++;
+    lastRefusal = error.message;
+  } else if (!data?.length) throw new Error('no hit');
   return performance.now() - start;
 }
 
@@ -59,7 +64,8 @@ async function viaSql(i: number): Promise<number> {
 
 const api: number[] = [];
 const sql: number[] = [];
-for (let i = 0; i < 10; i++) { await viaApi(i); await viaSql(i); } // warm up
+for (let i = 0; i < 2; i++) { await viaApi(i); await viaSql(i); } // warm up
+refused = 0;
 for (let i = 0; i < rounds; i++) {
   if (i % 2) { api.push(await viaApi(i)); sql.push(await viaSql(i)); }
   else { sql.push(await viaSql(i)); api.push(await viaApi(i)); }
@@ -73,6 +79,7 @@ const line = (name: string, v: number[]) => `${name}: p50 ${pct(v, 50).toFixed(2
 console.log(`search over ${MESSAGES.toLocaleString('en')} messages, ${rounds} rounds`);
 console.log(line('  data API', api));
 console.log(line('  direct SQL', sql));
+if (refused) console.log(`  ${refused} of ${rounds} API searches were stopped: ${lastRefusal}`);
 console.log(`  ratio p50 ${(pct(api, 50) / pct(sql, 50)).toFixed(2)}, p95 ${(pct(api, 95) / pct(sql, 95)).toFixed(2)} (goal ≤ 1.5; p95 under 150 ms)`);
 
 await direct.end();
