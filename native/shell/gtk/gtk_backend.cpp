@@ -1,5 +1,6 @@
 #include "gtk_backend.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -72,7 +73,7 @@ int GtkBackend::run(const Context& context, BackendSink sink) {
     for (const std::string& argument : launch_arguments()) automation_ = automation_ || argument == "--automation";
     std::filesystem::path website_data = data_dir() / context.config.package.identifier / "webview";
     web_context_ = make_web_context(*this, website_data, automation_);
-    settings_ = make_settings(context);
+    settings_ = make_settings(context, rendering_for_display());
     post([this] {
         if (sink_.ready) sink_.ready();
     });
@@ -158,23 +159,88 @@ void GtkBackend::build_widgets(GtkWindowRecord& record) {
     g_object_unref(record.accelerators);
     record.box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(record.window), record.box);
+    install_view(record);
+    connect_window_signals(record);
+}
+
+void GtkBackend::install_view(GtkWindowRecord& record) {
     record.view = make_view(record);
     gtk_box_pack_end(GTK_BOX(record.box), GTK_WIDGET(record.view), TRUE, TRUE, 0);
     connect_navigation_policy(record);
     connect_permission_requests(record);
-    connect_window_signals(record);
+    connect_view_signals(record);
+    connect_page_process(record);
     if (!record.app_page) g_signal_connect(record.view, "notify::title", G_CALLBACK(on_title_changed), &record);
 }
 
 // App pages get the script interface; external pages a content manager with nothing in it.
 // Under automation every view is the driver's to see.
+//
+// App windows after the first are related to a live one, so one page process serves them all;
+// pages of outside sites keep processes of their own. Each keeps its own content manager (its
+// own channel); the settings object is the one the first was made with, as related views need.
 WebKitWebView* GtkBackend::make_view(GtkWindowRecord& record) {
     WebKitUserContentManager* content = record.app_page ? make_app_content(record) : webkit_user_content_manager_new();
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "settings", settings_,
-                                              "user-content-manager", content, "is-controlled-by-automation",
-                                              automation_ ? TRUE : FALSE, nullptr));
+    WebKitWebView* related = record.app_page && !record.automation ? app_view_to_relate() : nullptr;
+    // A related view takes its context and automation from the view it is related to.
+    auto* view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", settings_,
+                                                        "user-content-manager", content, nullptr)
+                                         : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "settings", settings_,
+                                                        "user-content-manager", content, "is-controlled-by-automation",
+                                                        automation_ ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     return view;
+}
+
+WebKitWebView* GtkBackend::app_view_to_relate() const {
+    std::lock_guard lock(windows_mutex_);
+    for (const std::string& label : order_) {
+        const GtkWindowRecord& other = *windows_.at(label);
+        if (other.app_page && !other.automation && other.view) return other.view;
+    }
+    return nullptr;
+}
+
+void GtkBackend::recover_lost_pages() {
+    if (recovery_posted_) return;
+    recovery_posted_ = true;
+    post([this] { reload_lost_pages(); });
+}
+
+// A reload would start a page process per window: a view's relation to another is made only
+// with the view. So the app windows get fresh views, related to the first of them again, on the
+// address they stood at; other pages (outside sites, the driver's) are reloaded in place.
+void GtkBackend::reload_lost_pages() {
+    recovery_posted_ = false;
+    std::vector<GtkWindowRecord*> lost;
+    {
+        std::lock_guard lock(windows_mutex_);
+        for (const std::string& label : order_)
+            if (windows_.at(label)->page_lost) lost.push_back(windows_.at(label).get());
+    }
+    std::vector<std::pair<GtkWindowRecord*, std::string>> rebuilt;
+    for (GtkWindowRecord* record : lost) {
+        record->page_lost = false;
+        if (!record->app_page || record->automation) {
+            webkit_web_view_reload(record->view);
+            continue;
+        }
+        const char* uri = webkit_web_view_get_uri(record->view);
+        rebuilt.emplace_back(record, uri ? uri : resolve_window_url(record->config.url));
+        g_signal_handlers_disconnect_by_data(record->view, record);
+        g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(record->view), record);
+        WebKitWebView* gone = record->view;
+        record->view = nullptr;  // no fresh view may be related to a lost one
+        gtk_widget_destroy(GTK_WIDGET(gone));
+    }
+    for (auto& [record, uri] : rebuilt) {
+        install_view(*record);
+        webkit_web_view_load_uri(record->view, uri.c_str());
+        gtk_widget_show(GTK_WIDGET(record->view));
+    }
+    int program_windows = static_cast<int>(std::ranges::count_if(lost, [](auto* record) { return !record->automation; }));
+    if (!lost.empty() && !ending_ && sink_.run_event)
+        sink_.run_event(RunEvent{RunEventKind::PageProcessLost, exit_code_, program_windows});
 }
 
 // A session's own browsing context: a window the driver steers, labelled apart from the

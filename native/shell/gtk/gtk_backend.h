@@ -29,6 +29,7 @@ struct GtkWindowRecord {
     GtkWidget* menu_bar = nullptr;
     GtkAccelGroup* accelerators = nullptr;
     WebKitWebView* view = nullptr;
+    bool page_lost = false;  // its page process ended; its page comes back on the next turn of the loop
     bool minimized = false;
     bool maximized = false;
     bool fullscreen = false;
@@ -90,12 +91,19 @@ public:
     bool on_main_thread() const;  // the thread that runs the event loop
     void forget(GtkWindowRecord* record);  // the GtkWindow is being destroyed
     WebKitWebView* create_automation_view();
+    // Brings back, on the next turn of the loop, the page of every window whose page process
+    // ended, and reports the loss once for all of them (one shared process ends under every app
+    // window at once).
+    void recover_lost_pages();
 
 private:
     Result<GtkWindowRecord*> live(const std::string& label) const;
     Result<GtkWindowRecord*> open_window(const WindowConfig& config, bool automation);
     void build_widgets(GtkWindowRecord& record);
+    void install_view(GtkWindowRecord& record);
     WebKitWebView* make_view(GtkWindowRecord& record);
+    WebKitWebView* app_view_to_relate() const;
+    void reload_lost_pages();
     void install_menu(GtkWindowRecord& record);
     void end_loop();
 
@@ -108,6 +116,7 @@ private:
     LargeAnswers large_answers_;
     bool automation_ = false;
     int automation_views_ = 0;
+    bool recovery_posted_ = false;
 
     mutable std::mutex windows_mutex_;  // labels are read from worker threads (emit_to)
     std::map<std::string, std::unique_ptr<GtkWindowRecord>> windows_;

@@ -4,13 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "../rendering_mode.h"
 #include "gtk_backend.h"
 
 namespace shell::gtk {
 
 // web_context.cpp: the one web context of all windows, with its own persistent data folder.
 WebKitWebContext* make_web_context(GtkBackend& backend, const std::filesystem::path& website_data, bool automation);
-WebKitSettings* make_settings(const Context& context);
+// One settings object for every view: related views must share the one they were made with.
+WebKitSettings* make_settings(const Context& context, RenderingMode rendering);
+// gl_probe.cpp: the display's GL renderer, as GL names it; none when the display has no GL.
+std::optional<std::string> display_gl_renderer();
+// The rendering mode this start uses (the rule is in rendering_mode.h).
+RenderingMode rendering_for_display();
 
 // asset_scheme.cpp: answers a request of the app origin from the embedded assets.
 void serve_asset(WebKitURISchemeRequest* request, const EmbeddedAssets* assets);
@@ -39,6 +45,7 @@ std::string accelerator_in_gtk_form(const std::string& accelerator);
 
 // window_signals.cpp: close requests, focus, state and destruction reported to the core.
 void connect_window_signals(GtkWindowRecord& record);
+void connect_view_signals(GtkWindowRecord& record);  // of the window's current web view
 
 // monitors.cpp
 std::vector<Monitor> list_monitors();
@@ -54,6 +61,9 @@ Unit send_badge_count(const std::string& desktop_id, std::optional<int64_t> coun
 
 // automation.cpp: sessions of the WebDriver, only when the program was started for one.
 void connect_automation(WebKitWebContext* context, GtkBackend& backend);
+
+// page_process.cpp: a window whose page process ended gets its page back (see GtkBackend::recover_lost_pages).
+void connect_page_process(GtkWindowRecord& record);
 
 // permission_requests.cpp: media and clipboard for app pages only.
 void connect_permission_requests(GtkWindowRecord& record);

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "../origin.h"
 #include "gtk_parts.h"
 
@@ -43,8 +45,11 @@ WebKitWebContext* make_web_context(GtkBackend& backend, const std::filesystem::p
 
 // Neither "Mac", "Windows", "Android" nor "iPhone" may appear: the page picks its key labels
 // from the user agent.
-WebKitSettings* make_settings(const Context& context) {
+WebKitSettings* make_settings(const Context& context, RenderingMode rendering) {
     WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_hardware_acceleration_policy(settings, rendering == RenderingMode::Compositing
+                                                                   ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                                   : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     std::string agent = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) " +
                         context.config.package.product_name + "/" + context.config.package.version;
     webkit_settings_set_user_agent(settings, agent.c_str());
@@ -56,6 +61,13 @@ WebKitSettings* make_settings(const Context& context) {
     webkit_settings_set_enable_mediasource(settings, TRUE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
     return settings;
+}
+
+RenderingMode rendering_for_display() {
+    const char* environment = g_getenv("VELL_RENDERING");
+    RenderingChoice choice = choose_rendering(environment ? environment : "", VELL_RENDERING_BUILD, display_gl_renderer());
+    if (!choice.error.empty()) std::fprintf(stderr, "%s\n", choice.error.c_str());
+    return choice.mode;
 }
 
 }  // namespace shell::gtk

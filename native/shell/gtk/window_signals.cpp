@@ -75,6 +75,9 @@ void connect_window_signals(GtkWindowRecord& record) {
     g_signal_connect(record.window, "window-state-event", G_CALLBACK(on_state), &record);
     g_signal_connect(record.window, "notify::scale-factor", G_CALLBACK(on_scale), &record);
     g_signal_connect(record.window, "destroy", G_CALLBACK(on_destroy), &record);
+}
+
+void connect_view_signals(GtkWindowRecord& record) {
     g_signal_connect(record.view, "close", G_CALLBACK(on_view_close), &record);
 }
 

@@ -1,11 +1,15 @@
 #include "lib/run_app.h"
 
+#include "runner/runner_log.h"
 #include "runner/runner_state.h"
 #include "windows/app_windows.h"
 
 namespace vell {
 
 void on_run_event(shell::AppHandle& app, const shell::RunEvent& event) {
+    if (event.kind == shell::RunEventKind::PageProcessLost)
+        return append_log_line("the page process ended unexpectedly; " + std::to_string(event.windows) +
+                               (event.windows == 1 ? " window" : " windows") + " reloaded");
     if (event.kind != shell::RunEventKind::Exit) return;
     save_window_state(app);
     // Then the runner child this program started is ended without waiting for it; a runner it
