@@ -1,19 +1,28 @@
-// Requests per second of a typical thread read (the latest 40 messages, as the page asks)
-// through the data API, against the same query run directly on PostgreSQL, in one run.
-// Prints both rates and their ratio. Needs the database cluster (scripts/start) running.
+// Reading a thread under the access rules, in one run:
+//  - a 200-message thread read as a member, straight on PostgreSQL, against the same read
+//    without row-level security (as the superuser); median of sequential reads (goal ≤ 2×);
+//  - reads a second of that thread's latest 40 messages through the data API with 50 clients
+//    at once (goal ≥ 2,000/s), and with 8, against the same query run directly.
+// Needs the database cluster (scripts/start) running.
 // Usage: node --import tsx bench/thread-read.ts [seconds per side]
 import pg from 'pg';
 import { loadConfig } from '../src/config.ts';
 import { startBackend, ids } from '../test/harness.ts';
 
 const seconds = Number(process.argv[2] ?? 3);
-const parallel = 8;
 const backend = await startBackend('vell_bench');
-const owner = await backend.signIn('owner');
-const token = (await owner.auth.getSession()).data.session!.access_token;
+const member = await backend.signIn('member');
+const token = (await member.auth.getSession()).data.session!.access_token;
 const config = loadConfig();
+const connect = (user: string, password: string, max: number) =>
+  new pg.Pool({ host: config.db_host, port: config.db_port, database: 'vell_bench', user, password, max });
 
-async function rate(one: () => Promise<void>): Promise<number> {
+const admin = connect('postgres', config.secrets.db_superuser_password, 1);
+await admin.query(`insert into messages (conversation_id, sender_kind, kind, body, created_at)
+  select $1, 'system', 'text', 'message ' || g, now() - make_interval(secs => 1000 - g) from generate_series(1, 200) g`, [ids.home]);
+await admin.query('analyze');
+
+async function rate(parallel: number, one: () => Promise<void>): Promise<number> {
   const end = Date.now() + seconds * 1000;
   let done = 0;
   await Promise.all(Array.from({ length: parallel }, async () => {
@@ -21,27 +30,58 @@ async function rate(one: () => Promise<void>): Promise<number> {
   }));
   return done / seconds;
 }
+const median = (values: number[]) => { const s = [...values].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
+
+// The read as the member: the role and claims the data API sets, in one transaction.
+const claims = JSON.stringify({ sub: ids.member, role: 'authenticated' });
+const asMember = connect('authenticator', config.secrets.db_authenticator_password, 50);
+const threadRead = 'select * from messages where conversation_id = $1 order by created_at desc, id desc limit 200';
+async function readAsMember(query: string): Promise<number> {
+  const c = await asMember.connect();
+  try {
+    await c.query('begin');
+    await c.query("select set_config('role', 'authenticated', true), set_config('request.jwt.claims', $1, true)", [claims]);
+    const rows = (await c.query(query, [ids.home])).rowCount ?? 0;
+    await c.query('commit');
+    return rows;
+  } finally { c.release(); }
+}
+const timed = async (read: () => Promise<unknown>) => {
+  const times: number[] = [];
+  for (let i = 0; i < 200; i++) {
+    const start = performance.now();
+    await read();
+    times.push(performance.now() - start);
+  }
+  return median(times.slice(20));
+};
+const seen = await readAsMember(threadRead);
+if (seen < 200) throw new Error(`the member reads ${seen} of the thread's messages`);
+const restricted = await timed(() => readAsMember(threadRead));
+const unrestricted = await timed(async () => {
+  const c = await admin.connect();
+  try {
+    await c.query('begin');
+    await c.query("select set_config('request.jwt.claims', $1, true)", [claims]);  // the same round trips
+    await c.query(threadRead, [ids.home]);
+    await c.query('commit');
+  } finally { c.release(); }
+});
 
 const url = `${backend.url}/rest/v1/messages?select=*&conversation_id=eq.${ids.home}&order=created_at.desc&limit=40`;
-const viaApi = await rate(async () => {
+const viaApi = (parallel: number) => rate(parallel, async () => {
   const r = await fetch(url, { headers: { apikey: backend.anon, Authorization: `Bearer ${token}` } });
   if (!r.ok) throw new Error(`data API: ${r.status}`);
   await r.arrayBuffer();
 });
-
-const pool = new pg.Pool({ host: config.db_host, port: config.db_port, database: 'vell_bench', user: 'authenticator',
-  password: config.secrets.db_authenticator_password, max: parallel });
-const claims = JSON.stringify({ sub: ids.owner, role: 'authenticated' });
-const direct = await rate(async () => {
-  const c = await pool.connect();
-  try {
-    await c.query('begin');
-    await c.query("select set_config('role', 'authenticated', true), set_config('request.jwt.claims', $1, true)", [claims]);
-    await c.query('select * from messages where conversation_id = $1 order by created_at desc limit 40', [ids.home]);
-    await c.query('commit');
-  } finally { c.release(); }
-});
-await pool.end();
+const api8 = await viaApi(8);
+const api50 = await viaApi(50);
+const direct = await rate(8, async () => { await readAsMember(threadRead.replace('limit 200', 'limit 40')); });
+await asMember.end();
+await admin.end();
 await backend.stop();
 
-console.log(`thread read: data API ${viaApi.toFixed(0)}/s, direct ${direct.toFixed(0)}/s, ratio ${(viaApi / direct).toFixed(2)}`);
+console.log(`200-message read as a member: ${restricted.toFixed(2)} ms, without row-level security ${unrestricted.toFixed(2)} ms, ` +
+  `ratio ${(restricted / unrestricted).toFixed(2)} (goal ≤ 2)`);
+console.log(`data API, 50 clients: ${api50.toFixed(0)} reads/s (goal ≥ 2,000)`);
+console.log(`thread read, 8 clients: data API ${api8.toFixed(0)}/s, direct ${direct.toFixed(0)}/s, ratio ${(api8 / direct).toFixed(2)}`);
