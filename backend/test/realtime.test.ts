@@ -241,13 +241,18 @@ describe('the subscription lifecycle', () => {
     }
   });
 
-  test('a bad token gives CHANNEL_ERROR; a join left unanswered gives TIMED_OUT', async () => {
+  test('a bad token or one that cannot read a bound table gives CHANNEL_ERROR; a join left unanswered gives TIMED_OUT', async () => {
     const bad = b.client();
     bad.realtime.setAuth('not.a.token');
     const refused = await listen(bad, 'family', [{ event: 'INSERT', table: 'messages' }]);
     assert.equal(refused.statuses[0], 'CHANNEL_ERROR');
     const unknown = await listen(people.owner!, 'family-x', [{ event: 'INSERT', table: 'no_such_table' }]);
     assert.equal(unknown.statuses[0], 'CHANNEL_ERROR');
+    // The anonymous key may not read messages at all: the join is refused, not each change.
+    const anonymous = b.client();
+    const unreadable = await listen(anonymous, 'family-anon', [{ event: 'INSERT', table: 'messages' }]);
+    assert.equal(unreadable.statuses[0], 'CHANNEL_ERROR');
+    anonymous.realtime.disconnect();
     const fault = (on: boolean) => fetch(`${b.url}/realtime/v1/faults`, { method: 'POST',
       headers: { apikey: b.service, Authorization: `Bearer ${b.service}`, 'Content-Type': 'application/json' },
       body: JSON.stringify({ suppress_join_replies: on }) });

@@ -97,6 +97,8 @@ export class Session {
     const config = (f.payload.config ?? {}) as Record<string, unknown>;
     const bindings = parseBindings(config.postgres_changes, this.hub.catalog.tables);
     if (typeof bindings === 'string') return this.send(reply(f, 'error', { reason: bindings }));
+    const unreadable = await this.hub.unreadable(subscriber, bindings.map((b) => b.table));
+    if (unreadable.length) return this.send(reply(f, 'error', { reason: `this token cannot read ${unreadable.join(', ')}` }));
     const channel: Channel = { topic: f.topic, joinRef: f.joinRef, subscriber, bindings, send: (fr) => this.send(fr) };
     this.channels.set(f.topic, channel);
     await this.hub.add(channel);
