@@ -73,7 +73,8 @@ int GtkBackend::run(const Context& context, BackendSink sink) {
     for (const std::string& argument : launch_arguments()) automation_ = automation_ || argument == "--automation";
     std::filesystem::path website_data = data_dir() / context.config.package.identifier / "webview";
     web_context_ = make_web_context(*this, website_data, automation_);
-    settings_ = make_settings(context, rendering_for_display());
+    // A WebDriver session takes its screenshots from the compositor: without it they never come.
+    settings_ = make_settings(context, automation_ ? RenderingMode::Compositing : rendering_for_display());
     post([this] {
         if (sink_.ready) sink_.ready();
     });
