@@ -11,6 +11,8 @@ export interface Catalog {
   tables: Tables;
   keys: Map<string, string[]>;
   readRule(table: string, role: Role): string;
+  // Whether the role may read the table at all (its table privilege), known at load.
+  canRead(table: string, role: Role): boolean;
 }
 
 interface PolicyRow { table: string; rls: boolean; permissive: boolean | null; cmd: string | null; roles: string[] | null; qual: string | null }
@@ -48,6 +50,11 @@ export async function loadCatalog(pool: pg.Pool): Promise<Catalog> {
     tables.get(c.table)!.push({ name: c.name, type: c.type });
     if (c.key) keys.get(c.table)!.push(c.name);
   }
+  const grants = await pool.query<{ table: string; role: string }>(`
+    select c.relname as table, r as role
+    from pg_class c join pg_namespace n on n.oid = c.relnamespace, unnest(array['anon', 'authenticated', 'service_role']) r
+    where n.nspname = 'public' and c.relname = any($1) and has_table_privilege(r, c.oid, 'SELECT')`, [names]);
+  const readable = new Set(grants.rows.map((g) => `${g.table}/${g.role}`));
   const rules = new Map<string, string>();
   const readRule = (table: string, role: Role): string => {
     const cacheKey = `${table}/${role}`;
@@ -68,7 +75,7 @@ export async function loadCatalog(pool: pg.Pool): Promise<Catalog> {
     rules.set(cacheKey, full);
     return full;
   };
-  return { tables, keys, readRule };
+  return { tables, keys, readRule, canRead: (table, role) => readable.has(`${table}/${role}`) };
 }
 
 function literal(text: string): string {

@@ -101,17 +101,6 @@ export class Hub {
     await this.watchDeletes(channel, channel.subscriber, +1);
   }
 
-  // The bound tables the subscriber's role may not read at all: such a join is refused, rather
-  // than every later change failing for it.
-  async unreadable(subscriber: Subscriber, tables: string[]): Promise<string[]> {
-    const distinct = [...new Set(tables)];
-    const answer = await runAs(this.pool, subscriber.role, subscriber.claims, (db) =>
-      db.query<{ t: string; ok: boolean }>(
-        "select t, has_table_privilege(current_user, format('public.%I', t), 'SELECT') as ok from unnest($1::text[]) t",
-        [distinct]));
-    return answer.rows.filter((r) => !r.ok).map((r) => r.t);
-  }
-
   // Channels joined by one person, over all their sockets.
   channelsOf(account: unknown): number {
     if (typeof account !== 'string') return 0;

@@ -97,7 +97,9 @@ export class Session {
     const config = (f.payload.config ?? {}) as Record<string, unknown>;
     const bindings = parseBindings(config.postgres_changes, this.hub.catalog.tables);
     if (typeof bindings === 'string') return this.send(reply(f, 'error', { reason: bindings }));
-    const unreadable = await this.hub.unreadable(subscriber, bindings.map((b) => b.table));
+    // A token whose role may not read a bound table at all is refused here, rather than every
+    // later change failing for it.
+    const unreadable = [...new Set(bindings.map((b) => b.table))].filter((t) => !this.hub.catalog.canRead(t, subscriber.role));
     if (unreadable.length) return this.send(reply(f, 'error', { reason: `this token cannot read ${unreadable.join(', ')}` }));
     const channel: Channel = { topic: f.topic, joinRef: f.joinRef, subscriber, bindings, send: (fr) => this.send(fr) };
     this.channels.set(f.topic, channel);
