@@ -3,13 +3,8 @@
 // the footprint, the website card and its public chat, and tools blocked and reverted.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { startPageHarness } from './lib/page.mjs';
 
-const root = resolve(fileURLToPath(import.meta.url), '../..');
-const fromBackend = createRequire(join(root, 'backend/package.json'));
 const ids = {
   space: '10000000-0000-4000-8000-000000000001',
   ada: '20000000-0000-4000-8000-000000000001',
@@ -25,10 +20,7 @@ describe('the agents tab', () => {
   before(async () => {
     h = await startPageHarness();
     origin = new URL(h.site).origin;
-    const { createClient } = fromBackend('@supabase/supabase-js');
-    service = createClient(h.backendUrl, h.keys.service, {
-      auth: { persistSession: false, autoRefreshToken: false }, db: { retry: false }, realtime: { transport: fromBackend('ws') },
-    });
+    service = h.serviceClient();
   });
   after(() => h?.stop());
 

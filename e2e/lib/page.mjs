@@ -175,6 +175,14 @@ export async function startPageHarness({ buildPage = true, gatewayPort, dbPort }
       await page.getByRole('button', { name: 'Sign in' }).click();
     },
 
+    // The back end's own client (the service key), for reading what the page wrote.
+    serviceClient() {
+      const { createClient } = fromBackend('@supabase/supabase-js');
+      return createClient(backendUrl, keys.service, {
+        auth: { persistSession: false, autoRefreshToken: false }, db: { retry: false }, realtime: { transport: fromBackend('ws') },
+      });
+    },
+
     // Another person acting from outside the browser, with the real client library.
     async userClient(address) {
       const { createClient } = fromBackend('@supabase/supabase-js');
