@@ -4,6 +4,7 @@ import type { ReactNode } from 'react';
 import { Hash, Search, Star, X } from 'lucide-react';
 import type { Id } from '../backend/records';
 import { cn } from '../kit/cn';
+import { previewHostsOf } from '../links/hosts';
 import { SheetLayer } from '../sheets/SheetLayer';
 import type { SpaceState } from '../space/types';
 import type { Texts } from '../texts';
@@ -27,9 +28,8 @@ export interface FeedFrameProps {
 export function FeedFrame(props: FeedFrameProps) {
   const { space, texts } = props;
   const Mark = props.mark === 'tag' ? Hash : Star;
-  const hosts = space.family?.settings?.preview_hosts;
   return (
-    <SheetLayer previewHosts={Array.isArray(hosts) ? hosts : []} texts={texts}
+    <SheetLayer previewHosts={previewHostsOf(space.family?.settings)} texts={texts}
       mentions={space.family ? { spaceId: space.family.id, agents: space.agents, titleOf: props.titleOf, openAt: props.openAt } : null}>
       <section aria-label={props.label} className="flex min-h-0 min-w-0 flex-1 flex-col bg-bg">
         <header className="flex min-h-14 items-center gap-2 border-b border-line bg-paper px-4 py-2">

@@ -6,6 +6,7 @@ import type { Agent, Id, Message, Reaction } from '../backend/records';
 import { displayName } from '../faces';
 import { MessageBubble, type BubbleActions } from '../message/MessageBubble';
 import type { PillSet } from '../pills/pills';
+import { useSheetLayer } from '../sheets/layerContext';
 import type { SpaceState } from '../space/types';
 import { fill, type Texts } from '../texts';
 import { dayLine, placeMessages } from '../thread/grouping';
@@ -34,6 +35,7 @@ const NO_REACTIONS: Reaction[] = [];
 
 export function MessageFeed(props: MessageFeedProps) {
   const { feed, space, texts } = props;
+  const sheets = useSheetLayer();
   const list = useRef<HTMLDivElement>(null);
   const atBottom = useRef(true);
   const messages = feed.messages;
@@ -110,7 +112,7 @@ export function MessageFeed(props: MessageFeedProps) {
             reactions={reactionsOf.get(message.id) ?? NO_REACTIONS} me={space.me} mine={mine}
             first={first || newRun} last={last || placed[i + 1]?.message.conversation_id !== message.conversation_id}
             favourite={props.favourites.has(message.id)} pills={props.pills}
-            actions={props.actionsFor(message, agent)} texts={texts} />
+            actions={{ ...props.actionsFor(message, agent), fullScreen: sheets ? sheets.openMessage : undefined }} texts={texts} />
         </div>
       );
     });

@@ -3,7 +3,7 @@ import { useEffect, useState, type MouseEvent } from 'react';
 import { AppWindow, Globe } from 'lucide-react';
 import { cn } from '../kit/cn';
 import type { Texts } from '../texts';
-import { useSheetLayer as useScreenSheets } from '../sheets/SheetLayer';
+import { useSheetLayer as useScreenSheets } from '../sheets/layerContext';
 import { isInside, isSheetAddress, shownHost } from './hosts';
 import { canOpenInWindow, openInSheet, openInWindow, openOutside, useSheetLayer } from './openPage';
 import { previewOf, type LinkPreview } from './preview';

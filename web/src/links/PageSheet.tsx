@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { ExternalLink } from 'lucide-react';
 import { PrimaryButton, QuietButton } from '../kit/buttons';
-import { sheetKinds, type SheetViewProps } from '../sheets/SheetLayer';
+import type { SheetViewProps } from '../sheets/layerContext';
 import { Sheet } from '../sheets/Sheet';
 import { isDesktop } from '../bridge/platform';
 import type { Texts } from '../texts';
@@ -115,8 +115,6 @@ export function PageSheet({ address, firstTitle, close, texts }: PageSheetProps)
 }
 
 /** The page kind of the sheet layer. */
-function PageSheetView({ sheet, close, texts }: SheetViewProps) {
+export function PageSheetView({ sheet, close, texts }: SheetViewProps) {
   return sheet.kind === 'page' ? <PageSheet address={sheet.url} firstTitle={sheet.title} close={close} texts={texts} /> : null;
 }
-
-sheetKinds.page = PageSheetView;

@@ -73,11 +73,16 @@ export interface FrameTest {
   pdf: boolean;
 }
 
+/** A content type that names a PDF: only then is a page framed without the sandbox. */
+export function isPdfType(contentType: string | null | undefined): boolean {
+  return /^\s*application\/pdf\s*(;|$)/i.test(contentType ?? '');
+}
+
 async function testFrame(address: string): Promise<FrameTest> {
   try {
     const { response, abort } = await pageFetch(address);
     const headers = { frameOptions: response.headers.get('x-frame-options'), policy: response.headers.get('content-security-policy') };
-    const pdf = /^application\/pdf\b/i.test(response.headers.get('content-type') ?? '');
+    const pdf = isPdfType(response.headers.get('content-type'));
     void response.body?.cancel().catch(() => {});
     abort();
     return { answer: frameAllowed(headers, address, window.location.origin) ? 'yes' : 'no', pdf };

@@ -13,14 +13,26 @@ export interface SheetLayerLink {
   open: (address: string, title?: string) => void;
 }
 
+// The layers on screen, the last mounted on top: links open in the top one.
+const layers: SheetLayerLink[] = [];
 let layer: SheetLayerLink | null = null;
 const watchers = new Set<() => void>();
 
-/** Set by the sheet layer while it is on screen. */
-export function setSheetLayer(next: SheetLayerLink | null): void {
-  layer = next;
-  setSheetLink(next ? (href) => openInSheet(href) : null);
+function changed(): void {
+  layer = layers.at(-1) ?? null;
+  setSheetLink(layer ? (href) => openInSheet(href) : null);
   for (const watcher of watchers) watcher();
+}
+
+/** Called by a sheet layer while it is on screen; the answer takes it away again. */
+export function pushSheetLayer(next: SheetLayerLink): () => void {
+  layers.push(next);
+  changed();
+  return () => {
+    const at = layers.lastIndexOf(next);
+    if (at >= 0) layers.splice(at, 1);
+    changed();
+  };
 }
 
 export function useSheetLayer(): SheetLayerLink | null {

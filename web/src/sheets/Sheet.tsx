@@ -1,6 +1,7 @@
 // A full-window panel over the screen: a dimmed backdrop and a dialog with a header (title,
-// actions, close) above its content. Escape or a press on the backdrop closes it.
-import { useEffect, useRef, type ReactNode } from 'react';
+// actions, close) above its content. Escape or a press on the backdrop closes it; Tab stays
+// inside it; the focus goes back where it was when it closes.
+import { useEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { X } from 'lucide-react';
 
@@ -16,6 +17,27 @@ export interface SheetProps {
   closeLabel: string;
   onClose(): void;
   children: ReactNode;
+}
+
+const FOCUSABLE = 'a[href], button:not([disabled]), input:not([disabled]), select, textarea, iframe, video[controls], [tabindex]:not([tabindex="-1"])';
+
+/** Tab from the last control goes to the first, Shift+Tab from the first to the last. */
+function keepFocusInside(box: HTMLElement, event: KeyboardEvent): void {
+  const controls = [...box.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((el) => el.getClientRects().length > 0);
+  if (controls.length === 0) {
+    event.preventDefault();
+    return;
+  }
+  const first = controls[0];
+  const last = controls[controls.length - 1];
+  const at = document.activeElement;
+  if (event.shiftKey && (at === first || at === box)) {
+    event.preventDefault();
+    last.focus();
+  } else if (!event.shiftKey && at === last) {
+    event.preventDefault();
+    first.focus();
+  }
 }
 
 export function Sheet({ title, actions = [], closeLabel, onClose, children }: SheetProps) {
@@ -34,6 +56,9 @@ export function Sheet({ title, actions = [], closeLabel, onClose, children }: Sh
       onMouseDown={(event) => event.target === event.currentTarget && onClose()}>
       <div ref={box} role="dialog" aria-modal="true" aria-label={title} tabIndex={-1}
         onKeyDown={(event) => {
+          // A sheet opened over this one is drawn elsewhere in the document: its keys are its own.
+          if (!box.current?.contains(event.target as Node)) return;
+          if (event.key === 'Tab') keepFocusInside(box.current, event);
           if (event.key !== 'Escape') return;
           // Only the top sheet closes.
           event.stopPropagation();

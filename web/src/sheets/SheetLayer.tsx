@@ -1,100 +1,85 @@
-// The layer a screen puts around its content so that one sheet at a time can show over it.
-// The message sheet is drawn here; the other kinds come through `sheetKinds` as their views
-// are built, and until then their addresses open outside.
-import { createContext, useContext, useMemo, useState, type ComponentType, type ReactNode } from 'react';
-import type { Agent, Id } from '../backend/records';
-import { RichText } from '../message/RichText';
-import { openUrl } from '../shell/plugins/opener';
+// The layer a screen puts around its content so that one sheet at a time can show over it. While
+// it is on screen, links to its preview hosts anywhere in the screen open in its page sheet.
+import { useEffect, useMemo, useRef, useState, type ComponentType, type ReactNode } from 'react';
+import { hostKey, isInside } from '../links/hosts';
+import { openOutside, pushSheetLayer } from '../links/openPage';
+import { PageSheetView } from '../links/PageSheet';
 import type { Texts } from '../texts';
-import { Sheet } from './Sheet';
+import { SheetContext, sheetChecks, sheetKinds, type MentionsContext, type SheetContent, type SheetKind, type SheetLayerApi, type SheetViewProps } from './layerContext';
+import { MediaSheet } from './MediaSheet';
+import { MessageSheet } from './MessageSheet';
+import { artifactPlace, ownOrigins } from './sheetRules';
 
-export type SheetContent =
-  | { kind: 'page'; url: string; title?: string }
-  | { kind: 'media'; title: string; src: string; video: boolean; poster?: string | null }
-  | { kind: 'notion'; url: string }
-  | { kind: 'tamo'; url: string }
-  | { kind: 'message'; title: string; text: string; markdown: boolean };
+export { sheetChecks, sheetKinds, useSheetLayer } from './layerContext';
+export type { MentionsContext, SheetContent, SheetLayerApi, SheetViewProps } from './layerContext';
 
-export interface MentionsContext {
-  spaceId: Id;
-  agents: Agent[];
-  titleOf(threadId: Id): string | null;
-  openAt(threadId: Id, messageId: Id): void;
-}
+/** The kinds every layer draws itself; the features add the others to `sheetKinds`. */
+const BUILT_IN: Partial<Record<SheetKind, ComponentType<SheetViewProps>>> = { page: PageSheetView, media: MediaSheet, message: MessageSheet };
 
-export interface SheetLayerApi {
-  inside(url: string): boolean;
-  openPage(url: string, title?: string): boolean;
-  openMessage(title: string, text: string, markdown: boolean): void;
-  openNotion(url: string): void;
-  openTamo(url: string): void;
-  openArtifact(title: string, src: string, mode: 'page' | 'play' | 'image', poster?: string | null): void;
-}
+const viewOf = (kind: SheetKind) => sheetKinds[kind] ?? BUILT_IN[kind];
 
-export interface SheetViewProps {
-  sheet: SheetContent;
-  mentions: MentionsContext | null;
-  close(): void;
-  texts: Texts;
-}
-
-/** The sheet views of the other kinds, set by their features. */
-export const sheetKinds: Partial<Record<SheetContent['kind'], ComponentType<SheetViewProps>>> = {};
-
-const SheetContext = createContext<SheetLayerApi | null>(null);
-
-/** The layer around the caller, or null outside any. */
-export const useSheetLayer = () => useContext(SheetContext);
-
-function hostOf(url: string): string {
-  try {
-    return new URL(url).hostname.replace(/^www\./, '').toLowerCase();
-  } catch {
-    return '';
+/** A sheet is keyed by what it shows, so another address starts a fresh one. */
+function keyOf(sheet: SheetContent): string {
+  switch (sheet.kind) {
+    case 'media':
+      return `media|${sheet.src}`;
+    case 'message':
+      return `message|${sheet.title}|${sheet.text}`;
+    default:
+      return `${sheet.kind}|${sheet.url}`;
   }
 }
 
-const outside = (url: string) => void openUrl(url).catch((error) => console.error('open link', error));
-
 export function SheetLayer({ previewHosts, mentions = null, texts, children }: { previewHosts: readonly string[]; mentions?: MentionsContext | null; texts: Texts; children: ReactNode }) {
   const [sheet, setSheet] = useState<SheetContent | null>(null);
-  const hosts = previewHosts.map((h) => h.trim().toLowerCase().replace(/^www\./, ''));
-  const hostKey = hosts.join(',');
+  // Each open supersedes a CRM check still under way.
+  const opening = useRef(0);
+  const hostList = previewHosts.map(hostKey).filter(Boolean).join(',');
+
   const api = useMemo<SheetLayerApi>(() => {
-    const inside = (url: string) => /^https:\/\//i.test(url) && hostKey.split(',').includes(hostOf(url));
-    const show = (content: SheetContent, url: string) => (sheetKinds[content.kind] ? setSheet(content) : outside(url));
+    const hosts = hostList ? hostList.split(',') : [];
+    const place = (content: SheetContent | null) => {
+      opening.current += 1;
+      setSheet(content);
+    };
+    const orOutside = (content: SheetContent & { url: string }) => (viewOf(content.kind) ? place(content) : openOutside(content.url));
     return {
-      inside,
+      inside: (url) => isInside(url, hosts),
       openPage: (url, title) => {
-        if (!inside(url) || !sheetKinds.page) return false;
-        setSheet({ kind: 'page', url, title });
+        if (!isInside(url, hosts)) return false;
+        place(title ? { kind: 'page', url, title } : { kind: 'page', url });
         return true;
       },
-      openMessage: (title, text, markdown) => setSheet({ kind: 'message', title, text, markdown }),
-      openNotion: (url) => show({ kind: 'notion', url }, url),
-      openTamo: (url) => show({ kind: 'tamo', url }, url),
-      openArtifact: (title, src, mode, poster) =>
-        mode === 'page' ? show({ kind: 'page', url: src, title }, src) : show({ kind: 'media', title, src, video: mode === 'play', poster }, src),
+      openMessage: (title, text, markdown) => place({ kind: 'message', title, text, markdown }),
+      openNotion: (url) => orOutside({ kind: 'notion', url }),
+      openTamo: (url) => {
+        const check = sheetChecks.tamo;
+        if (!viewOf('tamo') || !check) return orOutside({ kind: 'tamo', url });
+        const mine = ++opening.current;
+        void check(url).then(
+          (shows) => mine === opening.current && (shows ? place({ kind: 'tamo', url }) : openOutside(url)),
+          () => mine === opening.current && openOutside(url),
+        );
+      },
+      openArtifact: (title, src, mode, poster) => {
+        const where = artifactPlace(title, src, mode, poster, hosts, ownOrigins());
+        if (where && 'sheet' in where) place(where.sheet);
+        else if (where) openOutside(where.outside);
+      },
     };
-  }, [hostKey]);
+  }, [hostList]);
+
+  // Links of the screen (message text, cards) open in this layer's page sheet.
+  useEffect(() => pushSheetLayer({ hosts: hostList ? hostList.split(',') : [], open: (url, title) => void api.openPage(url, title) }), [api, hostList]);
+  // A check that answers after the screen left opens nothing.
+  useEffect(() => () => void (opening.current += 1), []);
 
   const close = () => setSheet(null);
-  const View = sheet && sheet.kind !== 'message' ? sheetKinds[sheet.kind] : undefined;
+  const View = sheet ? viewOf(sheet.kind) : undefined;
   return (
     <SheetContext.Provider value={api}>
       {children}
-      {sheet?.kind === 'message' ? <MessageSheet key={`${sheet.title}|${sheet.text.length}`} sheet={sheet} close={close} texts={texts} /> : null}
-      {sheet && View ? <View key={'url' in sheet ? sheet.url : sheet.kind} sheet={sheet} mentions={mentions} close={close} texts={texts} /> : null}
+      {sheet && View ? <View key={keyOf(sheet)} sheet={sheet} mentions={mentions} close={close} texts={texts} /> : null}
     </SheetContext.Provider>
-  );
-}
-
-function MessageSheet({ sheet, close, texts }: { sheet: Extract<SheetContent, { kind: 'message' }>; close(): void; texts: Texts }) {
-  return (
-    <Sheet title={sheet.title} closeLabel={texts.close} onClose={close}>
-      <article className="mx-auto max-w-[42rem] px-5 py-6 font-msg text-[length:var(--msg-size)] leading-relaxed text-ink">
-        <RichText text={sheet.text} markdown={sheet.markdown} />
-      </article>
-    </Sheet>
   );
 }

@@ -28,7 +28,7 @@ import { useThreadState } from './useThreadState';
 import { WelcomeGreeting } from './WelcomeGreeting';
 import { previewHostsOf } from '../links/hosts';
 import { linkPreviewsSeam } from '../links/LinkPreviews';
-import { PageSheetLayer } from '../links/PageSheetLayer';
+import { SheetLayer, useSheetLayer } from '../sheets/SheetLayer';
 import type { DispatchTarget } from './uploads';
 
 const ARCHIVE_UNDO_MS = 5000;
@@ -51,8 +51,29 @@ function Header({ children }: { children: ReactNode }) {
   return <header className="flex min-h-14 items-center gap-3 border-b border-line bg-paper px-4 py-2">{children}</header>;
 }
 
+/** The thread inside its sheet layer: pages, media and messages open over it. */
 export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
+  const { space, texts, nav } = props;
+  const titleOf = useCallback((id: Id) => threadTitle(id, props.threads, space), [props.threads, space]);
+  const mentions = useMemo(() => (space.family ? { spaceId: space.family.id, agents: space.agents, titleOf, openAt: (t: Id, m: Id) => nav.openMessage(t, m) } : null),
+    [space.family, space.agents, titleOf, nav]);
+  return (
+    <SheetLayer previewHosts={previewHostsOf(space.family?.settings)} mentions={mentions} texts={texts}>
+      <ThreadScreen {...props} />
+    </SheetLayer>
+  );
+}
+
+function threadTitle(id: Id, threads: ThreadViewProps['threads'], space: ThreadViewProps['space']): string {
+  const t = threads.find((x) => x.id === id) ?? space.conversations.find((x) => x.id === id);
+  if (!t) return '…';
+  const person = directThreadPerson(t, space.members, space.people, space.me);
+  return (person && displayName(person, '')) || t.title || '…';
+}
+
+function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
   const { space, texts, nav, thread, seams = {} } = props;
+  const sheets = useSheetLayer();
   const me = space.me;
   const focusId = props.focus && props.focus.conversationId === thread.id ? props.focus.messageId : null;
   const [state, data] = useThreadState(thread.id, me, focusId);
@@ -339,12 +360,7 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
     for (const r of data.reactions) map.set(r.message_id, [...(map.get(r.message_id) ?? []), r]);
     return map;
   }, [data.reactions]);
-  const titleOf = useCallback((id: Id) => {
-    const t = props.threads.find((x) => x.id === id) ?? space.conversations.find((x) => x.id === id);
-    if (!t) return '…';
-    const person = directThreadPerson(t, space.members, space.people, me);
-    return (person && displayName(person, '')) || t.title || '…';
-  }, [props.threads, space.conversations, space.members, space.people, me]);
+  const titleOf = useCallback((id: Id) => threadTitle(id, props.threads, space), [props.threads, space]);
   const byId = useMemo(() => new Map(data.messages.map((m) => [m.id, m])), [data.messages]);
 
   // Each bubble keeps one set of actions while what it offers stays the same; the actions read
@@ -379,6 +395,7 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
       openCard: owner && !mine ? () => (agent ? live.current.nav.openSettings('agents', agent.id) : message.sender_id ? live.current.nav.openSettings('people', message.sender_id) : undefined) : undefined,
       onMention: owner ? (pill) => pill.kind === 'agent' && live.current.nav.openSettings('agents', pill.id) : undefined,
       expand: () => setUnfolded((was) => new Set(was).add(id)),
+      fullScreen: sheets ? (title, text, markdown) => sheets.openMessage(title, text, markdown) : undefined,
       showMessage,
       openThread: (threadId) => live.current.nav.openThread(threadId),
       remind: remindable
@@ -447,7 +464,6 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
     : thread.kind === 'direct' && threadAgents.length === 1 ? { kind: 'agent' as const, id: threadAgents[0].id, name: threadAgents[0].first_name } : null;
   const Feed = seams.AgentFeed;
   const bubbleSeams = useMemo(() => ({ CardBox, ArtifactView: ArtifactCard, LinkPreviews: linkPreviewsSeam(texts), ...seams.bubble }), [seams.bubble, texts]);
-  const previewHosts = previewHostsOf(space.family?.settings);
   const emptyHome = !!thread.home && !thread.last_message_at && data.shown && data.messages.length === 0;
   const now = new Date();
 
@@ -590,7 +606,6 @@ export function ThreadView(props: ThreadViewProps & { seams?: ThreadViewSeams })
           onForwarded={(copy) => state.forwarded({ id: copy.id, conversation_id: copy.conversation_id, forwarded_from: copy.forwarded_from ?? dialog.message.id })}
           onMoved={(to) => to !== thread.id && state.movedAway(dialog.message.id)} />
       ) : null}
-      <PageSheetLayer hosts={previewHosts} texts={texts} />
     </section>
   );
 }
