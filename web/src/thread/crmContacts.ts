@@ -1,13 +1,14 @@
 // The CRM contacts a forward of an artifact card may go to: the ones named most recently in the
 // space's messages, read as contact cards on this device or through the server.
 import type { BackendClient } from '../backend/client';
-import { invokeCommand } from '../bridge/commands';
-import { isDesktop } from '../bridge/platform';
+import { shareArtifact as shareOnTimeline, type ArtifactShare } from '../crm/actions';
+import { contactAddress } from '../crm/contactData';
+import { contactCard } from '../crm/reads';
+import type { CrmActionAnswer } from '../crm/refusal';
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 const MENTIONS_READ = 300;
 const CONTACTS_SHOWN = 20;
-const READ_LIMIT_MS = 10_000;
 
 export interface MentionRow {
   object_id: string;
@@ -37,18 +38,9 @@ export function recentContactRefs(rows: readonly MentionRow[]): ContactRef[] {
   return out;
 }
 
-function within<T>(work: Promise<T>): Promise<T | null> {
-  return Promise.race([work, new Promise<null>((done) => setTimeout(() => done(null), READ_LIMIT_MS))]).catch(() => null);
-}
-
-async function readContact(client: BackendClient, ref: ContactRef): Promise<CrmContact | null> {
-  const answer = await within(
-    isDesktop()
-      ? invokeCommand<unknown>('tamo_contact', { company: ref.company, id: ref.contact })
-      : client.functions.invoke('tamo-relay', { body: { action: 'read', object: 'contact', company: ref.company, id: ref.contact } }).then((r) => (r.error ? null : r.data)),
-  );
-  const contact = answer && typeof answer === 'object' ? (answer as { contact?: { name?: unknown } }).contact : null;
-  return contact && typeof contact.name === 'string' && contact.name.trim() ? { ...ref, name: contact.name.trim() } : null;
+async function readContact(ref: ContactRef): Promise<CrmContact | null> {
+  const card = await contactCard(contactAddress(ref.company, ref.contact));
+  return card?.name ? { ...ref, name: card.name } : null;
 }
 
 export async function recentCrmContacts(client: BackendClient, spaceId: string): Promise<CrmContact[]> {
@@ -61,36 +53,14 @@ export async function recentCrmContacts(client: BackendClient, spaceId: string):
     .order('created_at', { ascending: false })
     .limit(MENTIONS_READ);
   if (error) return [];
-  const found = await Promise.all(recentContactRefs((data ?? []) as MentionRow[]).map((ref) => readContact(client, ref)));
+  const found = await Promise.all(recentContactRefs((data ?? []) as MentionRow[]).map(readContact));
   return found.filter((c): c is CrmContact => c !== null);
 }
 
-export type ShareAnswer = 'done' | 'refused' | 'failed';
+export type ShareAnswer = CrmActionAnswer;
+export type { ArtifactShare };
 
-export interface ArtifactShare {
-  messageId: string;
-  title: string;
-  caption: string | null;
-  url: string | null;
-  media: string;
-  maker: string | null;
-  note: string | null;
-}
-
-/** Keeps the card as a note on the contact's timeline (on this device only). */
-export async function shareArtifact(contact: ContactRef, share: ArtifactShare): Promise<ShareAnswer> {
-  const title = share.title.trim().slice(0, 300);
-  if (!isDesktop() || !title || !UUID.test(share.messageId)) return 'failed';
-  const body = [share.caption?.trim(), share.note?.trim()].filter(Boolean).join('\n\n').slice(0, 4000) || null;
-  const link = share.url && /^https:\/\/\S+$/.test(share.url) && share.url.length <= 2000 ? share.url : null;
-  try {
-    await invokeCommand('tamo_log_activity', {
-      company: contact.company, contact: contact.contact, subject: title, body, link,
-      sourceRef: `artifact:${share.messageId.toLowerCase()}:${contact.contact}`,
-      payload: { kind: 'artifact', media: share.media, ...(share.maker ? { made_by: share.maker } : {}) },
-    });
-    return 'done';
-  } catch (error) {
-    return /refus|denied|forbidden|permission|42501/i.test(String(error)) ? 'refused' : 'failed';
-  }
+/** Keeps the card as an activity on the contact's timeline. */
+export function shareArtifact(contact: ContactRef, share: ArtifactShare): Promise<ShareAnswer> {
+  return shareOnTimeline(contactAddress(contact.company, contact.contact), share);
 }
