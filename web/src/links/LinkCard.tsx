@@ -8,6 +8,10 @@ import { isInside, isSheetAddress, shownHost } from './hosts';
 import { canOpenInWindow, openInSheet, openInWindow, openOutside, useSheetLayer } from './openPage';
 import { previewOf, type LinkPreview } from './preview';
 import { inShell } from '../bridge/platform';
+import { CrmCard } from '../crm/CrmCards';
+import { parseCrmObject } from '../crm/crmObject';
+import { NotionCard } from '../notion/NotionCard';
+import { notionPageId } from '../notion/notionAddress';
 
 /** The preview of an address once it is known; undefined while asked, null for none. */
 export function usePreview(address: string): LinkPreview | null | undefined {
@@ -112,7 +116,9 @@ export function PreviewCard({ address, bare, texts }: { address: string; bare: b
   );
 }
 
-/** The card of one address. Notion and CRM addresses get their own cards where those are drawn. */
+/** The card of one address: a CRM object's card, a Notion page's card, else the page preview. */
 export function LinkCard({ address, bare = false, texts }: { address: string; bare?: boolean; texts: Texts }) {
+  if (parseCrmObject(address)) return <CrmCard address={address} texts={texts} />;
+  if (notionPageId(address)) return <NotionCard address={address} bare={bare} texts={texts} />;
   return <PreviewCard address={address} bare={bare} texts={texts} />;
 }

@@ -7,6 +7,8 @@ import { X } from 'lucide-react';
 
 export interface SheetAction {
   label: string;
+  /** The button's title, when it says more than the label. */
+  title?: string;
   icon: ReactNode;
   run(): void;
 }
@@ -69,7 +71,7 @@ export function Sheet({ title, actions = [], closeLabel, onClose, children }: Sh
         <header className="flex min-h-12 items-center gap-2 border-b border-line px-4 py-2">
           <h2 className="min-w-0 flex-1 truncate text-sm font-semibold text-ink">{title}</h2>
           {actions.map((action) => (
-            <button key={action.label} type="button" title={action.label} onClick={action.run}
+            <button key={action.label} type="button" title={action.title ?? action.label} aria-label={action.label} onClick={action.run}
               className="inline-flex h-8 items-center gap-1.5 rounded-md px-2 text-sm text-ink-soft outline-none hover:bg-track hover:text-ink focus-visible:ring-2 focus-visible:ring-brand">
               {action.icon}
               <span className="hidden sm:inline">{action.label}</span>
