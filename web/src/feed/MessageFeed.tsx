@@ -1,6 +1,6 @@
 // Messages of several threads, oldest at the top: a day line opens each day, an "In {thread}"
 // chip each run of one thread, and "Older messages" reads the page before.
-import { useEffect, useLayoutEffect, useMemo, useRef, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { MessagesSquare } from 'lucide-react';
 import type { Agent, Id, Message, Reaction } from '../backend/records';
 import { displayName } from '../faces';
@@ -29,6 +29,16 @@ export interface MessageFeedProps {
   label: string;
   /** Shown under the list (the archive line). */
   footer?: ReactNode;
+  /** Inside one thread: no "In {thread}" chips. */
+  inThread?: boolean;
+  /** The feed's tags: a folded long message shows the part around their pills. */
+  anchorTagIds?: readonly Id[];
+}
+
+/** The selector of the pills of these tags; none without tags. */
+export function pillAnchor(tagIds: readonly Id[] | undefined): string | undefined {
+  if (!tagIds?.length) return undefined;
+  return tagIds.map((id) => `[data-pill-kind="tag"][data-pill-id="${CSS.escape(id)}"]`).join(', ');
 }
 
 const NO_REACTIONS: Reaction[] = [];
@@ -46,6 +56,9 @@ export function MessageFeed(props: MessageFeedProps) {
     return map;
   }, [feed.reactions]);
   const formers = useRef(new Map<string, Agent>());
+  // "Read more" is remembered per message while the feed is shown.
+  const [unfolded, setUnfolded] = useState<ReadonlySet<Id>>(new Set());
+  const anchor = pillAnchor(props.anchorTagIds);
 
   // The newest messages are at the bottom: the list starts there and stays there while it grows.
   const newest = messages?.[messages.length - 1]?.id ?? '';
@@ -91,7 +104,7 @@ export function MessageFeed(props: MessageFeedProps) {
   else {
     body = placed.map(({ message, first, last, newDay }, i) => {
       const before = placed[i - 1]?.message;
-      const newRun = newDay || !before || before.conversation_id !== message.conversation_id;
+      const newRun = !props.inThread && (newDay || !before || before.conversation_id !== message.conversation_id);
       const { agent, former } = agentOf(message);
       const mine = message.sender_kind === 'human' && message.sender_id === space.me;
       const name = props.threadName(message.conversation_id);
@@ -111,8 +124,8 @@ export function MessageFeed(props: MessageFeedProps) {
             person={message.sender_kind === 'human' && !mine ? personOf(message.sender_id) : null}
             reactions={reactionsOf.get(message.id) ?? NO_REACTIONS} me={space.me} mine={mine}
             first={first || newRun} last={last || placed[i + 1]?.message.conversation_id !== message.conversation_id}
-            favourite={props.favourites.has(message.id)} pills={props.pills}
-            actions={{ ...props.actionsFor(message, agent), fullScreen: sheets ? sheets.openMessage : undefined }} texts={texts} />
+            favourite={props.favourites.has(message.id)} pills={props.pills} foldAnchor={anchor} unfolded={unfolded.has(message.id)}
+            actions={{ expand: () => setUnfolded((was) => new Set(was).add(message.id)), ...props.actionsFor(message, agent), fullScreen: sheets ? sheets.openMessage : undefined }} texts={texts} />
         </div>
       );
     });

@@ -25,6 +25,7 @@ import { oneTagRow, useSmallTagList } from '../tags/tagReads';
 import { activityMark, useTagState, type TagState } from '../tags/TagState';
 import { ThreadTagsBar } from '../tags/ThreadTagsBar';
 import { appendHashtags, targetThread, writableThreads } from './feedRules';
+import { typingInFeed, useFeedJobs } from './feedJobs';
 import { FeedFrame, IconButton } from './FeedFrame';
 import { useFeed } from './FeedState';
 import { MessageFeed } from './MessageFeed';
@@ -100,6 +101,8 @@ export function TagFeed(props: TagScreenProps) {
     setReply(null);
   }, [selection]);
   const target = targetThread(writable, reply?.conversation_id ?? null, chosen ?? writable[0]?.id ?? null);
+  const jobs = useFeedJobs(useMemo(() => writable.map((t) => t.id), [writable]), activity);
+  const typing = useMemo(() => typingInFeed(jobs, feed.messages ?? [], space.agents), [jobs, feed.messages, space.agents]);
 
   const send = async (text: string): Promise<boolean> => {
     if (!target || !space.me) return false;
@@ -260,7 +263,7 @@ export function TagFeed(props: TagScreenProps) {
         <ThreadTagsBar tags={related} selected={tags} label={fill(texts.tagRelated, { tag: single.name })} openTitle={(t) => fill(texts.findAbout, { tag: t.name })}
           onSelect={(s) => nav.setTagScreen(feedScreen(s))} texts={texts} />
       ) : null}
-      <MessageFeed feed={feed} space={space} texts={texts} pills={pills} favourites={props.favourites} emptyText={texts.searchNone} typing={[]}
+      <MessageFeed feed={feed} space={space} texts={texts} pills={pills} favourites={props.favourites} emptyText={texts.searchNone} typing={typing} anchorTagIds={selection.tagIds}
         label={label} threadName={threadName} openAt={(t, m) => nav.openMessage(t, m)} actionsFor={actionsFor} onOlder={() => void state.loadOlder()} />
       {archive.pending ? (
         <div className="px-4 pb-2">

@@ -1,8 +1,13 @@
 // A long body folds to twelve lines with a fade, "Read more" unfolds it; measured again whenever
-// the box changes size.
+// the box changes size. Given an anchor (a feed's tag pills), the folded box shows the part
+// around the first one, under a "…" line.
 import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { cn } from '../kit/cn';
+import { foldOffset, measureAnchor } from './foldAnchor';
 import { FOLD_OVER_LINES, foldedHeight, lineHeightOf } from './rules';
+
+/** The fade over the folded box's last lines, in em. */
+const FADE_EM = 3;
 
 interface FoldBoxProps {
   children: ReactNode;
@@ -15,6 +20,8 @@ interface FoldBoxProps {
   readMore: string;
   fullScreen: string;
   light?: boolean;
+  /** A selector of the elements the folded box must show (the first one found). */
+  anchor?: string;
 }
 
 /** Fewer lines than the fold even at 30 characters a line: no need to measure. */
@@ -24,20 +31,30 @@ export function surelyShort(text: string): boolean {
   return lines < FOLD_OVER_LINES - 1;
 }
 
-export function FoldBox({ children, text, unfolded, onUnfold, onFullScreen, readMore, fullScreen, light }: FoldBoxProps) {
+export function FoldBox({ children, text, unfolded, onUnfold, onFullScreen, readMore, fullScreen, light, anchor }: FoldBoxProps) {
+  const outer = useRef<HTMLDivElement>(null);
   const inner = useRef<HTMLDivElement>(null);
   const [folded, setFolded] = useState<number | null>(null);
+  const [offset, setOffset] = useState(0);
 
   const mayFold = !unfolded && !surelyShort(text);
   useLayoutEffect(() => {
     const box = inner.current;
     if (!box || !mayFold) {
       setFolded(null);
+      setOffset(0);
       return;
     }
     // Measured when the observer reports the box's size: after layout, never forcing one per
     // message while a long list is drawn.
-    const measure = () => setFolded(foldedHeight(box.scrollHeight, lineHeightOf(getComputedStyle(box))));
+    const measure = () => {
+      const style = getComputedStyle(box);
+      const height = foldedHeight(box.scrollHeight, lineHeightOf(style));
+      setFolded(height);
+      const found = height !== null && anchor ? measureAnchor(box, anchor) : null;
+      const fade = FADE_EM * (parseFloat(style.fontSize) || 16);
+      setOffset(found && height !== null ? foldOffset(height, fade, found.anchor, found.starts, box.scrollHeight) : 0);
+    };
     if (typeof ResizeObserver === 'undefined') {
       measure();
       return;
@@ -45,13 +62,20 @@ export function FoldBox({ children, text, unfolded, onUnfold, onFullScreen, read
     const observer = new ResizeObserver(measure);
     observer.observe(box);
     return () => observer.disconnect();
-  }, [mayFold]);
+  }, [mayFold, anchor]);
 
   const fold = !unfolded && folded !== null;
+  const shifted = fold && offset > 0;
+  useLayoutEffect(() => {
+    if (outer.current) outer.current.scrollTop = shifted ? offset : 0;
+  }, [shifted, offset]);
   return (
     <div>
-      <div className={cn('relative', fold && 'overflow-hidden')} style={fold ? { maxHeight: folded } : undefined}>
-        <div ref={inner}>{children}</div>
+      {shifted ? <div aria-hidden data-fold-lead className={cn('leading-none', light ? 'text-brand-on/70' : 'text-ink-faint')}>…</div> : null}
+      <div className="relative">
+        <div ref={outer} data-fold={fold ? 'folded' : undefined} className={cn(fold && 'overflow-hidden')} style={fold ? { maxHeight: folded } : undefined}>
+          <div ref={inner}>{children}</div>
+        </div>
         {fold ? (
           <div aria-hidden className={cn('pointer-events-none absolute inset-x-0 bottom-0 h-[3em] bg-gradient-to-b from-transparent', light ? 'to-brand-solid' : 'to-paper')} />
         ) : null}

@@ -72,6 +72,8 @@ export interface MessageBubbleProps {
   favourite?: boolean;
   reminder?: string | null;
   pills?: PillSet;
+  /** A selector of what a folded body shows first (a feed's tag pills). */
+  foldAnchor?: string;
   actions: BubbleActions;
   seams?: BubbleSeams;
   texts: Texts;
@@ -201,7 +203,7 @@ export const MessageBubble = memo(function MessageBubble(props: MessageBubblePro
 
   const foldedText = (shown: string) =>
     shown ? (
-      <FoldBox text={shown} unfolded={!!props.unfolded} onUnfold={actions.expand} readMore={texts.readMore} fullScreen={texts.fullScreen} light={light}
+      <FoldBox text={shown} unfolded={!!props.unfolded} onUnfold={actions.expand} readMore={texts.readMore} fullScreen={texts.fullScreen} light={light} anchor={props.foldAnchor}
         onFullScreen={actions.fullScreen ? () => actions.fullScreen!(fullScreenTitle(), text, markdown) : undefined}>
         <RichText text={shown} markdown={markdown} light={light} pills={props.pills} onMention={actions.onMention} tagAction={actions.tagAction} />
       </FoldBox>

@@ -70,9 +70,12 @@ export function SidebarTags(props: SidebarTagsProps) {
     return out;
   };
 
+  const openMenuAt = (tag: TagItem, at: Point) => {
+    if (menuItems(tag).length) setMenu({ tag, at });
+  };
   const openMenu = (tag: TagItem, event: MouseEvent) => {
     event.preventDefault();
-    if (menuItems(tag).length) setMenu({ tag, at: { x: event.clientX, y: event.clientY } });
+    openMenuAt(tag, { x: event.clientX, y: event.clientY });
   };
 
   const chips = shownChips(items, selected, props.showAll);
@@ -91,7 +94,7 @@ export function SidebarTags(props: SidebarTagsProps) {
           ) : (
             <TagChip key={tag.id} name={tag.name} selected={selected.some((t) => t.id === tag.id)}
               title={filterAction(tag, selected, texts, { several: owned }).title}
-              onClick={(event) => click(tag, event)} onContextMenu={(event) => openMenu(tag, event)} />
+              onClick={(event) => click(tag, event)} onContextMenu={(event) => openMenu(tag, event)} onLongPress={(at) => openMenuAt(tag, at)} />
           ),
         )}
       </li>

@@ -1,4 +1,5 @@
 // A strip of tag chips with their counts: a thread's tags, or the tags found with a feed's tag.
+// A long press on a chip acts as a click with Cmd or Ctrl held.
 import { X } from 'lucide-react';
 import type { TagItem } from '../app/navigation';
 import type { Tag } from '../backend/records';
@@ -28,7 +29,8 @@ export function ThreadTagsBar({ tags, selected, label, openTitle, onSelect, onCl
         return (
           <TagChip key={tag.id} name={tag.name} count={tag.message_count} selected={selected.some((t) => t.id === tag.id)}
             title={filterAction(tag, selected, texts, options).title}
-            onClick={(event) => onSelect(filterAction(tag, selected, texts, { ...options, modifier: event.metaKey || event.ctrlKey || event.altKey }).selection)} />
+            onClick={(event) => onSelect(filterAction(tag, selected, texts, { ...options, modifier: event.metaKey || event.ctrlKey || event.altKey }).selection)}
+            onLongPress={() => onSelect(filterAction(tag, selected, texts, { ...options, modifier: true }).selection)} />
         );
       })}
       {onClear && selected.length > 0 ? (

@@ -1,6 +1,6 @@
 // The chat area of an open thread: its header, the messages grouped by day and sender, agents at
 // work, the composer, and the lines and dialogs around them.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type DragEvent, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type ReactNode } from 'react';
 import { Maximize2, Minimize2, Settings2, Star } from 'lucide-react';
 import type { Agent, Id, Message, Person, Reaction } from '../backend/records';
 import { cardTitle } from '../cards/cardFacts';
@@ -30,6 +30,14 @@ import { previewHostsOf } from '../links/hosts';
 import { linkPreviewsSeam } from '../links/LinkPreviews';
 import { SheetLayer, useSheetLayer } from '../sheets/SheetLayer';
 import type { DispatchTarget } from './uploads';
+import type { TagItem } from '../app/navigation';
+import { filterAction } from '../tags/filterAction';
+import { tagItem } from '../tags/tagItems';
+import { useSmallTagList } from '../tags/tagReads';
+import { useTagState } from '../tags/TagState';
+import { ThreadTagsBar } from '../tags/ThreadTagsBar';
+import type { PillEntry } from '../pills/pills';
+import { ThreadFeed } from './ThreadFeed';
 
 const ARCHIVE_UNDO_MS = 5000;
 const FOCUS_AGAIN_MS = 700;
@@ -39,9 +47,8 @@ const USUAL = '';
 const FIRST_DRAWN = 15;
 const DRAWN_PER_FRAME = 40;
 
-/** What later views plug in: the agent's feed, artifacts, previews. */
+/** What later views plug in: artifacts, previews. */
 export interface ThreadViewSeams {
-  AgentFeed?: ComponentType<{ kind: 'agent' | 'person'; id: Id; threadId: Id }>;
   bubble?: BubbleSeams;
 }
 
@@ -128,6 +135,9 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
   const [highlighted, setHighlighted] = useState<Id | null>(null);
   const [unfolded, setUnfolded] = useState<ReadonlySet<Id>>(new Set());
   const [scopeAll, setScopeAll] = useState(false);
+  // A back end that cannot give the agent's or person's feed: the switch goes for the view's life.
+  const [scopeOff, setScopeOff] = useState(false);
+  const [threadTags, setThreadTags] = useState<TagItem[]>([]);
   const [dragging, setDragging] = useState(false);
   const [dialog, setDialog] = useState<{ mode: 'forward' | 'move'; message: Message } | null>(null);
   const [device, setDevice] = useState<string>(thread.runner_id ?? USUAL);
@@ -143,6 +153,7 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
     setHandOverError(null);
     setUnfolded(new Set());
     setScopeAll(false);
+    setThreadTags([]);
     setDevice(thread.runner_id ?? USUAL);
     setModel(thread.runtime_id ?? USUAL);
   }, [thread.id]); // eslint-disable-line react-hooks/exhaustive-deps
@@ -234,6 +245,7 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
 
   const send = async (text: string): Promise<boolean> => {
     setScopeAll(false);
+    setThreadTags([]);
     setHandOverError(null);
     const rule = handOverFor(text, { isOwner: owner, thread, withPerson, threadAgentIds: threadAgents.map((a) => a.id), spaceAgents: space.agents });
     let handed: Agent[] = [];
@@ -353,8 +365,29 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
   }, []);
 
   // ---- what each bubble is given ----
+  // Tag pills: the tags the thread is narrowed to, then the space's pinned tags.
+  const tagState = useTagState(space);
+  const pillTags = useMemo(() => {
+    const pinned = tagState.tags.filter((t) => t.pinned && !threadTags.some((s) => s.id === t.id)).map(tagItem);
+    return [...threadTags, ...pinned];
+  }, [tagState.tags, threadTags]);
+  const pillTagsKey = pillTags.map((t) => `${t.id}:${t.name}:${t.slug}`).join(',');
   const pills = useMemo(() => pillSet(mentionTargets([...threadAgents, ...space.agents.filter((a) => !threadAgents.includes(a))],
-    space.people.map((p) => ({ account_id: p.account_id, first_name: p.first_name, label: displayName(p, texts.someone) })))), [threadAgents, space.agents, space.people, texts.someone]);
+    space.people.map((p) => ({ account_id: p.account_id, first_name: p.first_name, label: displayName(p, texts.someone) }))),
+  pillTags.map((t) => ({ id: t.id, name: t.name, slug: t.slug }))), [threadAgents, space.agents, space.people, texts.someone, pillTagsKey]); // eslint-disable-line react-hooks/exhaustive-deps
+  // A pill narrows this thread as a chip of its bar does; a pill of a tag already chosen is text.
+  const liveTags = useRef({ threadTags, pillTags, texts });
+  liveTags.current = { threadTags, pillTags, texts };
+  const tagPillAction = useCallback((pill: PillEntry) => {
+    const { threadTags: chosen, pillTags: known, texts: t } = liveTags.current;
+    if (chosen.some((s) => s.id === pill.id)) return null;
+    const tag = known.find((k) => k.id === pill.id) ?? { id: pill.id, name: pill.label, slug: '' };
+    const options = { several: true, openTitle: fill(t.threadTagOpen, { tag: tag.name }) };
+    return {
+      label: filterAction(tag, chosen, t, options).title,
+      run: (modifier: boolean) => setThreadTags(filterAction(tag, chosen, t, { ...options, modifier }).selection),
+    };
+  }, []);
   const reactionsOf = useMemo(() => {
     const map = new Map<Id, Reaction[]>();
     for (const r of data.reactions) map.set(r.message_id, [...(map.get(r.message_id) ?? []), r]);
@@ -396,6 +429,7 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
       onMention: owner ? (pill) => pill.kind === 'agent' && live.current.nav.openSettings('agents', pill.id) : undefined,
       expand: () => setUnfolded((was) => new Set(was).add(id)),
       fullScreen: sheets ? (title, text, markdown) => sheets.openMessage(title, text, markdown) : undefined,
+      tagAction: tagPillAction,
       showMessage,
       openThread: (threadId) => live.current.nav.openThread(threadId),
       remind: remindable
@@ -462,7 +496,23 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
   const title = directPerson ? displayName(directPerson, texts.someone) : thread.title || texts.group;
   const scopeSubject = withPerson && directPerson ? { kind: 'person' as const, id: directPerson.account_id, name: displayName(directPerson, texts.someone) }
     : thread.kind === 'direct' && threadAgents.length === 1 ? { kind: 'agent' as const, id: threadAgents[0].id, name: threadAgents[0].first_name } : null;
-  const Feed = seams.AgentFeed;
+  const scopeShown = !!scopeSubject && !scopeOff;
+  const scoped = scopeAll && scopeShown && scopeSubject ? scopeSubject : null;
+  const barTags = useSmallTagList('thread_tags', thread.id, thread.last_message_at ?? null);
+  const narrowed = !!scoped || threadTags.length > 0;
+  const feedSelection = useMemo(() => ({
+    tagIds: threadTags.map((t) => t.id), favourites: false,
+    conversationId: scoped ? null : thread.id,
+    agentId: scoped?.kind === 'agent' ? scoped.id : null,
+    personId: scoped?.kind === 'person' ? scoped.id : null,
+  }), [threadTags, scoped?.kind, scoped?.id, thread.id]); // eslint-disable-line react-hooks/exhaustive-deps
+  const feedEmpty = scoped
+    ? fill(threadTags.length ? texts.agentAllTagsNone : texts.agentAllNone, { agent: scoped.name })
+    : texts.threadTagsNone;
+  const onScopeUnavailable = useCallback(() => {
+    setScopeOff(true);
+    setScopeAll(false);
+  }, []);
   const bubbleSeams = useMemo(() => ({ CardBox, ArtifactView: ArtifactCard, LinkPreviews: linkPreviewsSeam(texts), ...seams.bubble }), [seams.bubble, texts]);
   const emptyHome = !!thread.home && !thread.last_message_at && data.shown && data.messages.length === 0;
   const now = new Date();
@@ -492,7 +542,7 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
             {subtitle ? <span className="block truncate text-xs text-ink-soft" data-testid="thread-subtitle">{subtitle}</span> : null}
           </span>
         </button>
-        {scopeSubject && Feed ? (
+        {scopeSubject && scopeShown ? (
           <div role="group" aria-label={fill(texts.agentScope, { agent: scopeSubject.name })} className="hidden shrink-0 rounded-lg border border-line p-0.5 text-xs sm:flex">
             {[false, true].map((all) => (
               <button key={String(all)} type="button" aria-pressed={scopeAll === all} onClick={() => setScopeAll(all)}
@@ -518,8 +568,20 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
         </div>
       </Header>
 
-      {scopeAll && scopeSubject && Feed ? (
-        <Feed kind={scopeSubject.kind} id={scopeSubject.id} threadId={thread.id} />
+      <ThreadTagsBar tags={barTags} selected={threadTags} label={texts.threadTags} openTitle={(t) => fill(texts.threadTagOpen, { tag: t.name })}
+        onSelect={setThreadTags} onClear={() => setThreadTags([])} texts={texts} />
+      {narrowed ? (
+        <ThreadFeed space={space} texts={texts} nav={nav} thread={thread} threads={props.threads} selection={feedSelection}
+          label={title} emptyText={feedEmpty} pills={pills} tagAction={tagPillAction} favourites={props.favourites} toggleFavourite={props.toggleFavourite}
+          allowed={allowed} typing={typingBubbles} activity={thread.last_message_at ?? null} authorOf={authorOf} onReply={setReply}
+          openAt={(threadId, messageId) => {
+            if (threadId === thread.id) {
+              setScopeAll(false);
+              setThreadTags([]);
+            }
+            nav.openMessage(threadId, messageId);
+          }}
+          onUnavailable={scoped ? onScopeUnavailable : () => {}} />
       ) : (
         <div ref={list} role="log" aria-label={title} className="min-h-0 flex-1 overflow-y-auto pb-4 [overflow-anchor:none]"
           onScroll={(event) => {

@@ -1,0 +1,235 @@
+// Tags inside threads and agents at work in feeds, in Chromium against the local back end: a
+// thread narrowed by its tag bar, its pills and long presses; everything one agent wrote; typing
+// agents in a tag feed, live; a long message folded around the feed's pill; back ends without
+// the feed or the thread's tags.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { startPageHarness } from './lib/page.mjs';
+import { ids, insert, serviceClient } from './lib/thread-rows.mjs';
+
+const INVOICES = '70000000-0000-4000-8000-000000000001';
+const BANK = '70000000-0000-4000-8000-000000000002';
+const SALES = '40000000-0000-4000-8000-000000000007';
+
+let h;
+let db;
+before(async () => {
+  h = await startPageHarness();
+  await h.seed();
+  db = serviceClient(h);
+});
+after(async () => {
+  db?.realtime.disconnect();
+  await h?.stop();
+});
+
+async function open({ touch = false, faults = [] } = {}) {
+  const context = await h.newProfile(touch ? { hasTouch: true, viewport: { width: 1280, height: 800 } } : { viewport: { width: 1280, height: 800 } });
+  await h.signedIn(context, 'owner@vell.test');
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  for (const [path, fault] of faults) await h.fault(page, path, fault);
+  await page.goto(h.site);
+  return { context, page, errors };
+}
+
+async function say(threadId, body, fields = {}) {
+  const [row] = await insert(db, 'messages', { conversation_id: threadId, sender_kind: 'human', sender_id: ids.owner, kind: 'text', body, ...fields });
+  return row.id;
+}
+
+const section = (page, threadId) => page.locator(`section[data-thread="${threadId}"]`);
+async function showThread(page, threadId) {
+  await page.locator(`button[data-row="${threadId}"]`).first().click();
+  await section(page, threadId).getByRole('log').waitFor();
+}
+const bar = (page, threadId) => section(page, threadId).getByRole('group', { name: 'Tags of this thread' });
+const barChip = (page, threadId, name) => bar(page, threadId).locator(`button[data-tag-chip="${name}"]`);
+const sidebarChip = (page, name) => page.getByTestId('sidebar-tags').locator(`button[data-tag-chip="${name}"]`);
+const bubble = (page, id) => page.locator(`[data-message-id="${id}"]`);
+
+// A finger held on an element, through the browser's own touch input.
+async function longPress(page, locator, ms = 700) {
+  const box = await locator.boundingBox();
+  const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+  await page.waitForTimeout(ms);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
+test('a thread narrowed by its tags: the bar, a pill, sending and "Show the whole thread"', async () => {
+  const bank = await say(SALES, 'The #bank statement came');
+  const both = await say(SALES, 'Paid through the #bank, see #invoices');
+  const plain = await say(SALES, 'Nothing to tag here');
+  const invoices = await say(SALES, 'One more word about #invoices');
+  const { context, page, errors } = await open();
+  await showThread(page, SALES);
+  await barChip(page, SALES, 'bank').waitFor();
+  assert.equal(await barChip(page, SALES, 'bank').getAttribute('title'), 'Show only the messages of this thread about bank');
+
+  // One tag: only this thread's messages carrying it, without the chips of other threads.
+  await barChip(page, SALES, 'bank').click();
+  const log = section(page, SALES).getByRole('log');
+  await bubble(page, bank).waitFor();
+  await bubble(page, plain).waitFor({ state: 'detached' });
+  assert.equal(await bubble(page, invoices).count(), 0);
+  assert.equal(await log.locator('[data-thread-chip]').count(), 0);
+  assert.equal(await barChip(page, SALES, 'bank').getAttribute('aria-pressed'), 'true');
+
+  // Ctrl-click adds the second tag: only the message carrying both.
+  assert.match(await barChip(page, SALES, 'invoices').getAttribute('title'), /Cmd- or Ctrl-click adds it to the filter/);
+  await barChip(page, SALES, 'invoices').click({ modifiers: ['Control'] });
+  await bubble(page, bank).waitFor({ state: 'detached' });
+  await bubble(page, both).waitFor();
+  await h.screenshot(page, 'thread-tags-narrowed');
+
+  // The whole thread again.
+  await section(page, SALES).getByRole('button', { name: 'Show the whole thread' }).click();
+  await bubble(page, plain).waitFor();
+  assert.equal(await section(page, SALES).getByRole('button', { name: 'Show the whole thread' }).count(), 0);
+
+  // A pinned tag's pill narrows the thread the same way; a pill of the chosen tag is only text.
+  const pill = bubble(page, invoices).locator(`button[data-pill-id="${INVOICES}"]`);
+  assert.equal(await pill.getAttribute('title'), 'Show only the messages of this thread about invoices');
+  await pill.click();
+  await bubble(page, plain).waitFor({ state: 'detached' });
+  await bubble(page, invoices).locator(`span[data-pill-id="${INVOICES}"]`).waitFor();
+
+  // Nothing carries a tag the thread does not have: the empty text says so.
+  await barChip(page, SALES, 'bank').click({ modifiers: ['Control'] });
+  await barChip(page, SALES, 'invoices').click({ modifiers: ['Control'] });
+  await bubble(page, both).waitFor();
+  // Sending shows the whole thread.
+  const composer = section(page, SALES).getByRole('textbox').first();
+  await composer.fill('Back to everything');
+  await composer.press('Enter');
+  await section(page, SALES).getByText('Back to everything').waitFor();
+  await bubble(page, plain).waitFor();
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('long presses: a sidebar chip opens its menu, a bar chip adds to the filter', async () => {
+  const { context, page, errors } = await open({ touch: true });
+  await sidebarChip(page, 'bank').waitFor();
+  await longPress(page, sidebarChip(page, 'bank'));
+  const menu = page.getByRole('menu');
+  await menu.getByRole('menuitem', { name: 'Rename' }).waitFor();
+  await menu.getByRole('menuitem', { name: 'Hide' }).waitFor();
+  // The press was no click: no feed opened.
+  assert.equal(await page.getByTestId('feed-title').count(), 0);
+  await h.screenshot(page, 'tag-chip-long-press-menu');
+  await page.keyboard.press('Escape');
+  await menu.waitFor({ state: 'detached' });
+
+  await showThread(page, SALES);
+  await barChip(page, SALES, 'bank').click();
+  await section(page, SALES).getByRole('button', { name: 'Show the whole thread' }).waitFor();
+  // Held on the second chip: added (as with Ctrl), not opened alone.
+  await longPress(page, barChip(page, SALES, 'invoices'));
+  await page.waitForFunction(() => document.querySelectorAll('[role="group"][aria-label="Tags of this thread"] [aria-pressed="true"]').length === 2);
+  // A short tap opens one tag alone, as a click does.
+  await barChip(page, SALES, 'bank').tap();
+  await page.waitForFunction(() => document.querySelectorAll('[role="group"][aria-label="Tags of this thread"] [aria-pressed="true"]').length === 1);
+  assert.equal(await barChip(page, SALES, 'bank').getAttribute('aria-pressed'), 'true');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('"All" shows every message of the agent across threads; a back end without the feed drops the switch', async () => {
+  const { context, page, errors } = await open();
+  await showThread(page, ids.adaThread);
+  const scope = section(page, ids.adaThread).getByRole('group', { name: 'Which messages of Ada to show' });
+  await scope.getByRole('button', { name: 'All' }).click();
+  const log = section(page, ids.adaThread).getByRole('log');
+  await bubble(page, ids.adaHello).waitFor();
+  assert.match(await log.locator(`[data-thread-chip="${ids.family}"]`).first().innerText(), /In Family/);
+  await h.screenshot(page, 'thread-agent-all');
+  await scope.getByRole('button', { name: 'Thread' }).click();
+  await bubble(page, ids.adaHello).waitFor({ state: 'detached' });
+  await context.close();
+
+  const missing = { status: 404, body: { code: 'PGRST202', message: 'Could not find the function' } };
+  const old = await open({ faults: [['/rest/v1/rpc/tag_feed', missing], ['/rest/v1/rpc/thread_tags', missing]] });
+  await showThread(old.page, SALES);
+  await showThread(old.page, ids.adaThread);
+  const oldScope = section(old.page, ids.adaThread).getByRole('group', { name: 'Which messages of Ada to show' });
+  await oldScope.getByRole('button', { name: 'All' }).click();
+  await oldScope.waitFor({ state: 'detached' });
+  // The thread itself stays, and no bar of the thread's tags shows without its procedure.
+  await section(old.page, ids.adaThread).getByRole('log').waitFor();
+  await showThread(old.page, SALES);
+  await section(old.page, SALES).getByText('Nothing to tag here').waitFor();
+  assert.equal(await bar(old.page, SALES).count(), 0);
+  assert.deepEqual([...errors, ...old.errors], []);
+  await old.context.close();
+});
+
+test('agents at work show in a tag feed, from the first read and live', async () => {
+  const asked = await say(ids.projects, 'Who checks the #bank fees?');
+  const [running] = await insert(db, 'runner_jobs', { message_id: asked, conversation_id: ids.projects, agent_id: ids.bruno, status: 'running' });
+  const { context, page, errors } = await open();
+  await sidebarChip(page, 'bank').click();
+  const log = page.getByRole('log', { name: 'bank' });
+  await bubble(page, asked).waitFor();
+  const bruno = log.getByRole('status', { name: 'Bruno is writing…' });
+  await bruno.waitFor();
+  await h.screenshot(page, 'tag-feed-typing');
+
+  const { error } = await db.from('runner_jobs').update({ status: 'done' }).eq('id', running.id);
+  assert.equal(error, null);
+  await bruno.waitFor({ state: 'detached', timeout: 15_000 });
+
+  // A job on a message of another tag does not show; one on the feed's message does.
+  const other = await say(ids.projects, 'Nothing about that tag');
+  await insert(db, 'runner_jobs', { message_id: other, conversation_id: ids.projects, agent_id: ids.ada, status: 'running' });
+  const [again] = await insert(db, 'runner_jobs', { message_id: asked, conversation_id: ids.projects, agent_id: ids.bruno, status: 'running' });
+  await bruno.waitFor({ timeout: 15_000 });
+  assert.equal(await log.getByRole('status', { name: 'Ada is writing…' }).count(), 0);
+  await db.from('runner_jobs').delete().eq('id', again.id);
+  await bruno.waitFor({ state: 'detached', timeout: 15_000 });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a long message folds around the pill of the feed\'s tag', async () => {
+  const lines = Array.from({ length: 45 }, (_, i) => `Line ${i + 1} of the monthly report.`);
+  lines.splice(21, 0, '', 'The part that matters: the #bank charges doubled.');
+  const long = await say(ids.projects, lines.join('\n'));
+  const { context, page, errors } = await open();
+  await sidebarChip(page, 'bank').click();
+  const shown = bubble(page, long);
+  await shown.waitFor();
+  const fold = shown.locator('[data-fold="folded"]');
+  await fold.waitFor();
+  await shown.locator('[data-fold-lead]').waitFor();
+  const pill = fold.locator(`[data-pill-id="${BANK}"]`);
+  const inside = async () => {
+    const [box, mark] = [await fold.boundingBox(), await pill.boundingBox()];
+    return mark.y >= box.y && mark.y + mark.height <= box.y + box.height;
+  };
+  assert.ok(await inside(), 'the pill shows inside the folded box');
+  // From the start of its paragraph: the line after the blank one is the first shown.
+  const [box, mark] = [await fold.boundingBox(), await pill.boundingBox()];
+  assert.ok(await fold.evaluate((el) => el.scrollTop) > 0);
+  assert.ok(mark.y - box.y < mark.height, `the pill's line opens the box (${mark.y - box.y} px down)`);
+  await h.screenshot(page, 'tag-feed-fold-anchor');
+
+  // "Read more" shows the whole message from its start.
+  await shown.getByRole('button', { name: 'Read more' }).click();
+  await fold.waitFor({ state: 'detached' });
+  assert.equal(await shown.locator('[data-fold-lead]').count(), 0);
+
+  // In the thread itself the same message folds from its start.
+  await page.getByRole('button', { name: 'Close bank' }).click();
+  await showThread(page, ids.projects);
+  const inThread = bubble(page, long).locator('[data-fold="folded"]');
+  await inThread.waitFor();
+  assert.equal(await inThread.evaluate((el) => el.scrollTop), 0);
+  assert.equal(await bubble(page, long).locator('[data-fold-lead]').count(), 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
