@@ -1,7 +1,10 @@
 // The message search as the page asks it (`search_messages` through the data API, with the
 // signed-in owner's token) against the same statement run directly on the database as that
-// owner, over 100,000 messages. Rounds alternate; each query is a word of a few hundred hits.
-// Prints p50 and p95 of each and the ratio of the p50s and p95s (goal: ≤ 1.5, p95 < 150 ms).
+// owner, over 100,000 messages. Rounds alternate; each query is a word that a tenth to a fifth of
+// the messages hold.
+// Prints p50 and p95 of each and the ratio of the p50s and p95s (goal: ≤ 1.5, p95 < 150 ms), and
+// what a call through the data API costs by itself (a one-row procedure, both ways), which the
+// ratio holds on top of the search.
 // Usage: bench/search/run [rounds]   (default 20)
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
@@ -62,13 +65,31 @@ async function viaSql(i: number): Promise<number> {
   return performance.now() - start;
 }
 
+// What the data API costs by itself: a procedure that reads one row, both ways.
+async function emptyViaApi(): Promise<number> {
+  const start = performance.now();
+  const { error } = await owner.rpc('is_space_admin', { p_family_id: ids.space });
+  if (error) throw new Error(error.message);
+  return performance.now() - start;
+}
+
+async function emptyViaSql(): Promise<number> {
+  const start = performance.now();
+  await direct.query('select public.is_space_admin($1)', [ids.space]);
+  return performance.now() - start;
+}
+
 const api: number[] = [];
 const sql: number[] = [];
-for (let i = 0; i < 2; i++) { await viaApi(i); await viaSql(i); } // warm up
+const emptyApi: number[] = [];
+const emptySql: number[] = [];
+for (let i = 0; i < 2; i++) { await viaApi(i); await viaSql(i); await emptyViaApi(); await emptyViaSql(); } // warm up
 refused = 0;
 for (let i = 0; i < rounds; i++) {
   if (i % 2) { api.push(await viaApi(i)); sql.push(await viaSql(i)); }
   else { sql.push(await viaSql(i)); api.push(await viaApi(i)); }
+  emptyApi.push(await emptyViaApi());
+  emptySql.push(await emptyViaSql());
 }
 
 const pct = (values: number[], p: number) => {
@@ -81,6 +102,8 @@ console.log(line('  data API', api));
 console.log(line('  direct SQL', sql));
 if (refused) console.log(`  ${refused} of ${rounds} API searches were stopped: ${lastRefusal}`);
 console.log(`  ratio p50 ${(pct(api, 50) / pct(sql, 50)).toFixed(2)}, p95 ${(pct(api, 95) / pct(sql, 95)).toFixed(2)} (goal ≤ 1.5; p95 under 150 ms)`);
+console.log(`  the data API's own cost, a one-row procedure: p50 ${(pct(emptyApi, 50) - pct(emptySql, 50)).toFixed(2)} ms more than directly`
+  + ` (${pct(emptyApi, 50).toFixed(2)} against ${pct(emptySql, 50).toFixed(2)} ms)`);
 
 await direct.end();
 await backend.stop();
