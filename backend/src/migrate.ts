@@ -83,6 +83,10 @@ export async function migrate(config: Config, options: MigrateOptions = {}): Pro
       await db.query(readFileSync(join(backendRoot, 'seed', 'seed.sql'), 'utf8'));
       applied.push('seed.sql');
     }
+    // The realtime judges are written from the read policies as they now stand.
+    if ((await db.query("select to_regprocedure('realtime.write_judges()') is not null as present")).rows[0].present) {
+      await db.query('select realtime.write_judges()');
+    }
     await db.query("select pg_notify('vell_schema', 'reload')");
   } finally {
     await db.end();

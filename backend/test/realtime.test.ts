@@ -127,6 +127,28 @@ describe('what each subscriber receives', () => {
     assert.deepEqual(deletes(outsider), []);
   });
 
+  test('one judgement serves many: two channels of one person, a reader removed mid-stream, a non-reader', async () => {
+    const binding = [{ event: 'INSERT', table: 'messages', filter: `conversation_id=eq.${ids.projects}` }];
+    const [member, memberAgain, owner, outsider] = await Promise.all([
+      listen(people.member!, 'projects-a', binding, undefined, 'member'), listen(people.member!, 'projects-b', binding, undefined, 'member'),
+      listen(people.owner!, 'projects-a', binding, undefined, 'owner'), listen(people.outsider!, 'projects-a', binding, undefined, 'outsider')]);
+    const got = (l: Listened) => l.events.map((e) => e.new.body as string);
+    await Promise.all(['first', 'second'].map((body) => insertMessage(ids.projects, body)));
+    await until(() => [member, memberAgain, owner].every((l) => l.events.length === 2));
+    await svc().from('conversation_members').delete().eq('conversation_id', ids.projects).eq('member_id', ids.member);
+    try {
+      await insertMessage(ids.projects, 'after the removal');
+      await until(() => got(owner).includes('after the removal'));
+      await settled(member, memberAgain, owner, outsider);
+      assert.deepEqual(got(member).sort(), ['first', 'second']);
+      assert.deepEqual(got(memberAgain).sort(), ['first', 'second']);
+      assert.deepEqual(got(owner).sort(), ['after the removal', 'first', 'second']);
+      assert.deepEqual(got(outsider), []);
+    } finally {
+      await svc().from('conversation_members').insert({ conversation_id: ids.projects, member_kind: 'human', member_id: ids.member });
+    }
+  });
+
   test('thread: the filter holds, an update carries the old row, deletes carry keys only and only for readers', async () => {
     const bindings = [
       { event: 'INSERT', table: 'messages', filter: `conversation_id=eq.${ids.home}` },

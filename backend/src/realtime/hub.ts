@@ -1,18 +1,34 @@
 // Delivery of captured changes: ids arrive by LISTEN in commit order, are read in batches and
 // handed to every channel whose binding matches and whose subscriber may read the row, as
-// judged by PostgreSQL in the subscriber's role. One batch at a time, in order, so no table's
-// changes are ever reordered.
+// judged by PostgreSQL in the subscriber's role and claims, for all subscribers of a batch at
+// once. One batch at a time, in order, so no table's changes are ever reordered.
 import pg from 'pg';
 import type { Config } from '../config.ts';
-import { AccountGone, runAs } from '../db.ts';
+import { runAs } from '../db.ts';
 import { bindingMatches, takesDeletes, type Change } from './bindings.ts';
-import { keysOf, loadCatalog, visibilityQuery, type Catalog } from './catalog.ts';
+import { keysOf, loadCatalog, type Catalog } from './catalog.ts';
 import { canReceive, type Channel, type Subscriber } from './channel.ts';
 
 const batchSize = 500;
 const keepChangesMs = 60_000;
 
 interface Delivery { channel: Channel; ids: number[]; old: 'full' | 'keys' }
+// The channels of one role and claims, with the changes each of them asks about.
+interface Asker { subscriber: Subscriber; hits: { channel: Channel; index: number; ids: number[] }[] }
+
+// Channels of the same role and claims are judged as one.
+const identityOf = (s: Subscriber) => `${s.role}\n${JSON.stringify(s.claims)}`;
+
+// Many subscribers are judged in a few shares side by side, each on a connection of its own.
+const shareSize = 250;
+const maxShares = 4;
+function shares<T>(items: T[]): T[][] {
+  const count = Math.min(maxShares, Math.ceil(items.length / shareSize));
+  const size = Math.ceil(items.length / Math.max(1, count));
+  const out: T[][] = [];
+  for (let i = 0; i < items.length; i += size) out.push(items.slice(i, i + size));
+  return out;
+}
 
 export class Hub {
   private readonly channels = new Set<Channel>();
@@ -181,14 +197,14 @@ export class Hub {
     });
   }
 
-  // Per channel and table one query judges all rows of the batch; frames then go out in the
-  // batch's order.
+  // Each change is judged once for all its subscribers: per table, one call puts the batch's
+  // rows to every subscriber's read rule (realtime.visible_rows); channels acting for the same
+  // role and claims share one judgement. Frames then go out in the batch's order.
   private async deliver(changes: Change[]): Promise<void> {
     const perChange: Delivery[][] = changes.map(() => []);
-    const work: Promise<void>[] = [];
+    const byTable = new Map<string, Map<string, Asker>>();
     for (const channel of this.channels) {
       if (!canReceive(channel)) continue;
-      const byTable = new Map<string, { index: number; ids: number[] }[]>();
       const { role, claims } = channel.subscriber;
       changes.forEach((c, index) => {
         const ids = channel.bindings.filter((b) => bindingMatches(b, c)).map((b) => b.id);
@@ -200,47 +216,64 @@ export class Hub {
           }
           return;
         }
-        const list = byTable.get(c.table) ?? [];
-        list.push({ index, ids });
-        byTable.set(c.table, list);
+        const askers = byTable.get(c.table) ?? new Map<string, Asker>();
+        byTable.set(c.table, askers);
+        const key = identityOf(channel.subscriber);
+        const asker = askers.get(key) ?? { subscriber: channel.subscriber, hits: [] };
+        askers.set(key, asker);
+        asker.hits.push({ channel, index, ids });
       });
-      // One subscriber whose check fails misses these changes; the others still get theirs.
-      for (const [table, hits] of byTable) {
-        work.push(this.judge(channel, table, hits, changes, perChange).catch((err) => {
-          // A deleted account's channels are served no more.
-          if (err instanceof AccountGone) return this.remove(channel);
-          console.error(`realtime check on ${channel.topic}:`, (err as Error).message);
-        }));
-      }
     }
-    await Promise.all(work);
+    await Promise.all([...byTable].map(([table, askers]) => this.judge(table, [...askers.values()], changes, perChange)));
     changes.forEach((c, i) => {
       for (const d of perChange[i]) d.channel.send(this.frameOf(d, c));
     });
   }
 
-  private async judge(channel: Channel, table: string, hits: { index: number; ids: number[] }[],
-    changes: Change[], perChange: Delivery[][]): Promise<void> {
-    // Each hit asks about its new row (inserts, updates) and its old row (updates, deletes).
+  private async judge(table: string, askers: Asker[], changes: Change[], perChange: Delivery[][]): Promise<void> {
+    // The rows asked about: each hit change's new row (inserts, updates) and old row (updates).
     const rows: unknown[] = [];
-    const slots = hits.map((h) => {
-      const c = changes[h.index];
+    const slots = new Map<number, { fresh: number; old: number }>();
+    for (const index of new Set(askers.flatMap((a) => a.hits.map((h) => h.index)))) {
+      const c = changes[index];
       const slot = { fresh: -1, old: -1 };
       if (c.record) { slot.fresh = rows.length; rows.push(c.record); }
       if (c.old) { slot.old = rows.length; rows.push(c.old); }
-      return slot;
-    });
-    const { role, claims } = channel.subscriber;
-    const answer = await runAs(this.pool, role, claims, (db) =>
-      db.query<{ ord: number; ok: boolean }>(visibilityQuery(this.catalog, table, role), [JSON.stringify(rows)]));
-    const ok = new Map(answer.rows.map((r) => [r.ord - 1, r.ok]));
-    hits.forEach((h, i) => {
-      const c = changes[h.index];
-      const s = slots[i];
-      const oldVisible = s.old >= 0 && ok.get(s.old) === true;
-      const visible = c.type === 'DELETE' ? oldVisible : ok.get(s.fresh) === true;
-      if (visible) perChange[h.index].push({ channel, ids: h.ids, old: oldVisible && c.type === 'UPDATE' ? 'full' : 'keys' });
-    });
+      slots.set(index, slot);
+    }
+    const rowsJson = JSON.stringify(rows);
+    await Promise.all(shares(askers).map(async (share) => {
+      let answer: pg.QueryResult<{ subscriber: number; ord: number | null; outcome: string }>;
+      try {
+        answer = await runAs(this.pool, 'service_role', {}, (db) => db.query(
+          'select subscriber, ord, outcome from realtime.visible_rows($1, $2::jsonb, $3::jsonb)',
+          [table, JSON.stringify(share.map((a) => a.subscriber)), rowsJson]));
+      } catch (err) {
+        // These subscribers miss these changes; the other shares still get theirs.
+        return console.error(`realtime check on ${table}:`, (err as Error).message);
+      }
+      const seen = share.map(() => new Set<number>());
+      const barred = new Set<number>();
+      for (const r of answer.rows) {
+        const at = r.subscriber - 1;
+        if (r.outcome === 'visible' && r.ord !== null) { seen[at].add(r.ord - 1); continue; }
+        barred.add(at);
+        // A deleted account's channels are served no more.
+        if (r.outcome === 'gone') for (const h of share[at].hits) this.remove(h.channel);
+        else console.error(`realtime check on ${share[at].hits[0].channel.topic}:`, r.outcome);
+      }
+      share.forEach((asker, at) => {
+        if (barred.has(at)) return;
+        for (const h of asker.hits) {
+          const c = changes[h.index];
+          const s = slots.get(h.index)!;
+          const oldVisible = s.old >= 0 && seen[at].has(s.old);
+          if (s.fresh >= 0 && seen[at].has(s.fresh)) {
+            perChange[h.index].push({ channel: h.channel, ids: h.ids, old: oldVisible && c.type === 'UPDATE' ? 'full' : 'keys' });
+          }
+        }
+      });
+    }));
   }
 
   private frameOf(d: Delivery, c: Change) {
