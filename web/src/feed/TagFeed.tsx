@@ -1,11 +1,12 @@
-// The messages of one or more tags across the space's threads: reply into a thread from here,
-// the owner's actions on a single tag, the agents reading it, and its share link.
+// The messages of one or more tags across the space's threads, or as cards the objects they
+// cite with the CRM group linked to the tags: reply into a thread from here, file a cited contact
+// in the group, the owner's actions on a single tag, the agents reading it, and its share link.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Check, Eye, EyeOff, Link2, Pencil, Pin, PinOff, Users, X } from 'lucide-react';
 import type { TagScreenProps } from '../app/screenProps';
 import type { TagItem } from '../app/navigation';
 import { usePendingAction } from '../app/PendingAction';
-import type { Agent, Id, Message, Tag } from '../backend/records';
+import type { Agent, Id, Message, Tag, TagObject } from '../backend/records';
 import { watchConnectivity } from '../connectivity';
 import { displayName } from '../faces';
 import { ConfirmDialog } from '../kit/ConfirmDialog';
@@ -20,8 +21,8 @@ import { newHashtags } from '../composer/tokens';
 import { filterAction } from '../tags/filterAction';
 import { feedScreen, RenameField } from '../tags/SidebarTags';
 import { TAG_LEVELS, tagItem, tagName, type TagLevel } from '../tags/tagItems';
-import { shareLink } from '../tags/tagLinks';
-import { oneTagRow, useSmallTagList } from '../tags/tagReads';
+import { shareLink, type TagView } from '../tags/tagLinks';
+import { oneTagRow, tagObjects, useSmallTagList } from '../tags/tagReads';
 import { activityMark, useTagState, type TagState } from '../tags/TagState';
 import { ThreadTagsBar } from '../tags/ThreadTagsBar';
 import { appendHashtags, targetThread, writableThreads } from './feedRules';
@@ -32,6 +33,14 @@ import { MessageFeed } from './MessageFeed';
 import { TagReaders, useTagReaders } from './TagReaders';
 import { threadTitle } from './threadTitle';
 import { backend } from '../backend/client';
+import { joinSegment } from '../crm/actions';
+import { segmentCard } from '../crm/reads';
+import { cardItems, cardsOffered, filingText, groupLabel, linkedObjects, linkedSegments, MEMBERS_STEP, type CardItem, type LinkedGroup } from './cardRules';
+import { CardsView } from './CardsView';
+import { CitedObject } from './CitedObject';
+import { useTagCards } from './TagCardsState';
+import { useLinkedGroup } from './useLinkedGroup';
+import { ViewSwitch } from './ViewSwitch';
 
 const COPIED_MS = 2000;
 
@@ -50,6 +59,36 @@ export function TagFeed(props: TagScreenProps) {
   const [feed, state] = useFeed(spaceId, selection, space.me, activity);
   const { online } = watchConnectivity();
   const owner = space.isOwner;
+  const tagIds = selection.tagIds;
+
+  // ---- cards: what the messages cite, and the CRM group linked to the tags ----
+  const [cards, cardsState] = useTagCards(spaceId, tagIds);
+  const [objects, setObjects] = useState<Map<Id, TagObject> | null>(null);
+  useEffect(() => {
+    if (!spaceId) return setObjects(null);
+    let live = true;
+    void tagObjects(spaceId).then((found) => live && setObjects(found));
+    return () => {
+      live = false;
+    };
+  }, [spaceId, tagIds.join(',')]); // eslint-disable-line react-hooks/exhaustive-deps
+  const linked = useMemo(() => linkedObjects(tagIds, objects), [tagIds, objects]);
+  const [filed, setFiled] = useState(0);
+  const group = useLinkedGroup(linkedSegments(linked), filed, segmentCard);
+  const items = useMemo(() => cardItems(group.members, cards.cards ?? []), [group.members, cards.cards]);
+  const [membersShown, setMembersShown] = useState(MEMBERS_STEP);
+  useEffect(() => setMembersShown(MEMBERS_STEP), [linked.join('\n')]);
+  const [filing, setFiling] = useState<{ item: CardItem; group: LinkedGroup } | null>(null);
+  const [filingStatus, setFilingStatus] = useState<{ text: string; ok: boolean } | null>(null);
+  useEffect(() => setFilingStatus(null), [selection]);
+  const fileContact = async (item: CardItem, into: LinkedGroup) => {
+    const answer = await joinSegment(into.address, item.url);
+    setFilingStatus({ text: filingText(answer, into, texts), ok: answer === 'done' });
+    if (answer === 'done') setFiled((n) => n + 1);
+  };
+  const offered = cardsOffered({ switchable: true, available: cards.available, loading: cards.cards === null, items: items.length, linked: linked.length });
+  const view: TagView = offered ? props.screen.view ?? 'messages' : 'messages';
+  const setView = (next: TagView) => nav.setTagScreen({ ...props.screen, view: next });
   const ownerActions = owner && owned ? tagState : null;
 
   // ---- the single tag's row ----
@@ -171,10 +210,10 @@ export function TagFeed(props: TagScreenProps) {
   // ---- copy link ----
   const [copied, setCopied] = useState(false);
   const slugKey = tags.map((t) => t.slug).join(',');
-  useEffect(() => setCopied(false), [slugKey]);
+  useEffect(() => setCopied(false), [slugKey, view]);
   const copyLink = async () => {
     try {
-      await navigator.clipboard.writeText(shareLink(tags.map((t) => t.slug), 'messages'));
+      await navigator.clipboard.writeText(shareLink(tags.map((t) => t.slug), view));
       setCopied(true);
       setTimeout(() => setCopied(false), COPIED_MS);
     } catch (error) {
@@ -263,9 +302,30 @@ export function TagFeed(props: TagScreenProps) {
         <ThreadTagsBar tags={related} selected={tags} label={fill(texts.tagRelated, { tag: single.name })} openTitle={(t) => fill(texts.findAbout, { tag: t.name })}
           onSelect={(s) => nav.setTagScreen(feedScreen(s))} texts={texts} />
       ) : null}
-      <MessageFeed feed={feed} space={space} texts={texts} pills={pills} favourites={props.favourites} emptyText={texts.searchNone} typing={typing} anchorTagIds={selection.tagIds}
-        label={label} threadName={threadName} openAt={(t, m) => nav.openMessage(t, m)} actionsFor={actionsFor} onOlder={() => void state.loadOlder()} />
-      {archive.pending ? (
+      {linked.length > 0 ? (
+        <div className="flex gap-2 overflow-x-auto border-b border-line px-4 py-2 [&>*]:w-72 [&>*]:shrink-0" data-testid="linked-objects">
+          {linked.map((address) => <CitedObject key={address} address={address} texts={texts} />)}
+        </div>
+      ) : null}
+      {offered ? (
+        <div className="flex justify-center border-b border-line px-4 py-2">
+          <ViewSwitch label={texts.tagViewLabel} value={view} onChange={setView}
+            options={[{ value: 'messages', label: texts.tagViewMessages }, { value: 'cards', label: texts.tagViewCards }]} />
+        </div>
+      ) : null}
+      {view === 'cards' ? (
+        <CardsView label={`${texts.tagViewCards} — ${label}`} cards={cards} items={items} group={group} membersShown={membersShown}
+          onMoreMembers={() => setMembersShown((n) => n + MEMBERS_STEP)} status={filingStatus} onFile={(item, into) => setFiling({ item, group: into })}
+          openAt={(t, m) => nav.openMessage(t, m)} onOlder={() => void cardsState.loadOlder()} texts={texts} />
+      ) : (
+        <MessageFeed feed={feed} space={space} texts={texts} pills={pills} favourites={props.favourites} emptyText={texts.searchNone} typing={typing} anchorTagIds={selection.tagIds}
+          label={label} threadName={threadName} openAt={(t, m) => nav.openMessage(t, m)} actionsFor={actionsFor} onOlder={() => void state.loadOlder()} />
+      )}
+      {filing ? (
+        <ConfirmDialog text={fill(texts.tagFileConfirm, { group: groupLabel(filing.group, texts) })} confirmLabel={texts.tagFileYes} cancelLabel={texts.cancel}
+          tone="primary" onClose={() => setFiling(null)} onConfirm={() => fileContact(filing.item, filing.group)} />
+      ) : null}
+      {view === 'messages' && archive.pending ? (
         <div className="px-4 pb-2">
           <UndoLine text={texts.messageArchivedLine} undoLabel={texts.undo} onUndo={() => {
             const message = archive.pending;
@@ -274,7 +334,7 @@ export function TagFeed(props: TagScreenProps) {
           }} />
         </div>
       ) : null}
-      {target ? (
+      {view === 'messages' && target ? (
         <FeedComposer tagState={ownerActions} reply={reply} onReplyClear={() => setReply(null)} authorOf={authorOf} writable={writable} target={target.id}
           onChoose={(id) => {
             setChosen(id);

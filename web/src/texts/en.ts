@@ -727,6 +727,7 @@ export const en = {
   tagCardCountOne: "Cited in 1 message",
   tagCardLatest: "latest",
   tagCardsOlder: "More cards",
+  tagCardsFailed: "The cards could not be read.",
   tagMembersUnread: "The members of the linked group show in the desktop app, read with your own access.",
   tagMember: "In the linked group",
   tagMembersMore: "{n} more in the group",

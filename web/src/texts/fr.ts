@@ -727,6 +727,7 @@ export const fr: Texts = {
   tagCardCountOne: "Cité dans 1 message",
   tagCardLatest: "le plus récent",
   tagCardsOlder: "Plus de cartes",
+  tagCardsFailed: "Les cartes n'ont pas pu être lues.",
   tagMembersUnread: "Les membres du groupe lié s'affichent dans l'app de bureau, lus avec vos propres accès.",
   tagMember: "Dans le groupe lié",
   tagMembersMore: "{n} de plus dans le groupe",

@@ -727,6 +727,7 @@ export const nl: Texts = {
   tagCardCountOne: "Genoemd in 1 bericht",
   tagCardLatest: "nieuwste",
   tagCardsOlder: "Meer kaarten",
+  tagCardsFailed: "De kaarten konden niet worden gelezen.",
   tagMembersUnread: "De leden van de gekoppelde groep verschijnen in de desktop-app, gelezen met je eigen toegang.",
   tagMember: "In de gekoppelde groep",
   tagMembersMore: "nog {n} in de groep",
