@@ -55,7 +55,9 @@ create table public.attachments (
 create table crm.segments (
   id uuid primary key default gen_random_uuid(),
   company_id uuid not null references public.companies(id),
-  name text not null, parent_id uuid references crm.segments(id)
+  name text not null, parent_id uuid references crm.segments(id),
+  -- Changed only by the company's administrators, which the stand-in's account is not.
+  locked boolean not null default false
 );
 create table crm.segment_members (
   company_id uuid not null references public.companies(id),
@@ -146,6 +148,9 @@ begin
   if not exists (select 1 from segments where id = p_segment_id and company_id = p_company_id)
      or not exists (select 1 from contacts where id = p_contact_id and company_id = p_company_id) then
     raise exception 'segment or contact not in this company' using errcode = '22023';
+  end if;
+  if (select locked from segments where id = p_segment_id) then
+    raise exception 'you may not change this segment' using errcode = '42501';
   end if;
   insert into segment_members (company_id, segment_id, contact_id, added_by, note)
   values (p_company_id, p_segment_id, p_contact_id, coalesce(p_added_by, crm_auth.uid()), p_note)

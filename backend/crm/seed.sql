@@ -1,4 +1,4 @@
--- One company with a person and an organisation, a segment, a deal, an invoice with its PDF
+-- One company with a person and an organisation, a segment and one its account may not change, a deal, an invoice with its PDF
 -- and a quote. The CRM account that may read it is made by the stand-in at start.
 insert into public.companies (id, name) values ('c1000000-0000-4000-8000-000000000001', 'Maison Test SRL'),
   ('c1000000-0000-4000-8000-000000000002', 'Another company');
@@ -10,8 +10,9 @@ insert into public.contacts (id, company_id, name, is_company, organisation_id, 
    'https://www.linkedin.com/in/jane-doe'),
   ('c2000000-0000-4000-8000-000000000003', 'c1000000-0000-4000-8000-000000000002', 'Not yours', false, null,
    null, null, null, null, null, null, null);
-insert into crm.segments (id, company_id, name) values
-  ('c3000000-0000-4000-8000-000000000001', 'c1000000-0000-4000-8000-000000000001', 'Newsletter');
+insert into crm.segments (id, company_id, name, locked) values
+  ('c3000000-0000-4000-8000-000000000001', 'c1000000-0000-4000-8000-000000000001', 'Newsletter', false),
+  ('c3000000-0000-4000-8000-000000000002', 'c1000000-0000-4000-8000-000000000001', 'Partners', true);
 insert into crm.segment_members (company_id, segment_id, contact_id) values
   ('c1000000-0000-4000-8000-000000000001', 'c3000000-0000-4000-8000-000000000001', 'c2000000-0000-4000-8000-000000000002');
 insert into crm.deals (id, company_id, contact_id, title, stage, amount, expected_on) values

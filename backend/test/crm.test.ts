@@ -82,7 +82,7 @@ describe('the CRM stand-in as the program\'s CRM client calls it', () => {
     assert.equal(card.body.organisation.name, 'Acme SA');
     assert.equal(card.body.deals[0].title, 'Office chairs');
     const tree = await rpc(token!, 'segment_tree', 'crm', { p_company_id: company });
-    assert.deepEqual(tree.body.map((s: { name: string }) => s.name), ['Newsletter']);
+    assert.deepEqual(tree.body.map((s: { name: string }) => s.name), ['Newsletter', 'Partners']);
     const query = `select=contact_id&company_id=eq.${company}&segment_id=eq.${segment}&left_at=is.null&limit=500`;
     assert.deepEqual((await get(token!, 'crm', 'segment_members', query)).body, [{ contact_id: acme }]);
     const joined = await rpc(token!, 'join_segment', 'crm', { p_added_by: null, p_company_id: company, p_contact_id: jane, p_note: null, p_segment_id: segment });
@@ -112,6 +112,9 @@ describe('the CRM stand-in as the program\'s CRM client calls it', () => {
     assert.equal((await get(token!, 'crm_auth', 'users', 'select=*')).status, 406);
     const noKey = await fetch(`${crmUrl}/rest/v1/contacts?select=name`, { headers: { Authorization: `Bearer ${token}` } });
     assert.equal(noKey.status, 401);
+    const locked = await rpc(token!, 'join_segment', 'crm', { p_added_by: null, p_company_id: company, p_contact_id: jane, p_note: null,
+      p_segment_id: 'c3000000-0000-4000-8000-000000000002' });
+    assert.deepEqual([locked.status, locked.body.code], [403, '42501']);
   });
 });
 
