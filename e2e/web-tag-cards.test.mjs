@@ -73,7 +73,7 @@ test('the cards of a tag: counts and the latest message, fifty at a time, the st
   await switcher.getByRole('radio', { name: 'Cards', checked: true }).waitFor();
 
   // The linked segment is in the strip; a browser cannot read its members, and says so.
-  await page.getByTestId('linked-objects').locator('[data-object-card="segment"]').waitFor();
+  await page.getByTestId('linked-objects').locator('[data-object-card^="tamo"]').getByText('Segment', { exact: true }).waitFor();
   await cardsView(page).getByText('The members of the linked group show in the desktop app, read with your own access.').waitFor();
 
   // Latest citation first: Jane (two messages), the notes, then the crowd by key.
@@ -82,7 +82,7 @@ test('the cards of a tag: counts and the latest message, fifty at a time, the st
   assert.deepEqual(await entries(page).evaluateAll((items) => items.slice(0, 3).map((li) => li.dataset.cardKey)), [
     `tamo/contact/${JANE_ID}`, 'notion/page/0123456789abcdef0123456789abcdef', 'tamo/contact/d0000050-0000-4000-8000-00000000000c',
   ]);
-  assert.equal(await entry(page, `tamo/contact/${JANE_ID}`).getByRole('button').innerText(), 'Cited in 2 messages · latest');
+  assert.equal(await entry(page, `tamo/contact/${JANE_ID}`).getByRole('button', { name: /Cited in/ }).innerText(), 'Cited in 2 messages · latest');
   assert.equal(await entry(page, 'notion/page/0123456789abcdef0123456789abcdef').getByRole('button', { name: /Cited in/ }).innerText(), 'Cited in 1 message · latest');
   assert.equal(await cardsView(page).getByRole('button', { name: /^File in/ }).count(), 0, 'no group read, nothing to file in');
   await h.screenshot(page, 'tag-cards');
@@ -130,7 +130,7 @@ test('a feed with nothing to show as cards keeps its messages; a linked object a
 
   await page.goto(`${h.site}?tag=emptylinked&view=cards`);
   await cardsView(page).getByText('No message here cites an object.').waitFor();
-  await page.getByTestId('linked-objects').locator('[data-object-card="contact"]').waitFor();
+  await page.getByTestId('linked-objects').locator('[data-object-card^="tamo"]').getByText('Contact', { exact: true }).waitFor();
   assert.equal(await page.getByTestId('members-unread').count(), 0, 'a contact is no group');
   assert.deepEqual(errors, []);
   await context.close();

@@ -7,7 +7,7 @@ import type { Id } from '../backend/records';
 import { cn } from '../kit/cn';
 import { fill, type Texts } from '../texts';
 import { citedText, fileTargets, groupLabel, visibleItems, type CardItem, type LinkedGroup } from './cardRules';
-import { CitedObject } from './CitedObject';
+import { LinkCard } from '../links/LinkCard';
 import type { TagCardsSnapshot } from './TagCardsState';
 
 export interface CardsViewProps {
@@ -104,7 +104,7 @@ function CardEntry({ item, groups, onFile, openAt, after, texts }: CardEntryProp
   return (
     <>
       <li className="flex min-w-0 flex-col gap-1.5" data-card-key={item.key} data-member={item.member || undefined}>
-        <CitedObject address={item.url} texts={texts} />
+        <LinkCard address={item.url} bare texts={texts} />
         <div className="flex min-w-0 flex-wrap items-center gap-1.5">
           {item.member && !latest ? (
             <span className={cn(PILL, 'border-transparent bg-brand-fill text-brand-deep')}>

@@ -37,7 +37,7 @@ import { joinSegment } from '../crm/actions';
 import { segmentCard } from '../crm/reads';
 import { cardItems, cardsOffered, filingText, groupLabel, linkedObjects, linkedSegments, MEMBERS_STEP, type CardItem, type LinkedGroup } from './cardRules';
 import { CardsView } from './CardsView';
-import { CitedObject } from './CitedObject';
+import { LinkCard } from '../links/LinkCard';
 import { useTagCards } from './TagCardsState';
 import { useLinkedGroup } from './useLinkedGroup';
 import { ViewSwitch } from './ViewSwitch';
@@ -304,7 +304,7 @@ export function TagFeed(props: TagScreenProps) {
       ) : null}
       {linked.length > 0 ? (
         <div className="flex gap-2 overflow-x-auto border-b border-line px-4 py-2 [&>*]:w-72 [&>*]:shrink-0" data-testid="linked-objects">
-          {linked.map((address) => <CitedObject key={address} address={address} texts={texts} />)}
+          {linked.map((address) => <LinkCard key={address} address={address} bare texts={texts} />)}
         </div>
       ) : null}
       {offered ? (
