@@ -50,7 +50,7 @@ describe('the message list', () => {
     const hello = bubble(page, ids.adaHello);
     await hello.waitFor();
     await hello.getByRole('article').click({ button: 'right', position: { x: 20, y: 10 } });
-    assert.deepEqual(await menuItems(page), ['👍', '👎', '❤️', 'Reply', 'Forward to…', 'Move to…', 'Copy', 'Full screen', 'Add to Favourites', 'Archive', 'Delete…']);
+    assert.deepEqual(await menuItems(page), ['👍', '👎', '❤️', 'Reply', 'Forward to…', 'Move to…', 'Copy', 'Read in the Studio', 'Full screen', 'Add to Favourites', 'Archive', 'Delete…']);
     await h.screenshot(page, 'thread-menu-open');
     await page.keyboard.press('Escape');
     await page.getByRole('menu').waitFor({ state: 'detached' });

@@ -36,6 +36,7 @@ import { fullScreenKeyLabel } from './shortcuts';
 import { agentMenuItems, threadMenuItems } from './threadMenus';
 import { useNarrow } from './useNarrow';
 import { useNoPageContextMenu, useShellKeys } from './useShellKeys';
+import { StudioProvider } from '../studio/StudioContext';
 
 const logged = (label: string) => (error: unknown) => console.error(label, error);
 
@@ -375,6 +376,7 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
   const threadDialog = dialog && dialog.kind !== 'delete' ? dialog : null;
 
   return (
+    <StudioProvider client={client} userId={userId} texts={texts}>
     <div className="flex min-h-0 flex-1 bg-bg text-ink">
       {sidebarShown ? (
         <aside className={cn('flex min-h-0 flex-col border-r border-line bg-paper', narrow ? 'w-full' : 'w-[18rem] shrink-0')}>
@@ -562,6 +564,7 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
       <AgentNotifier client={client} world={world} active={lead} />
       <PageWindowOpener client={client} active={lead} />
     </div>
+    </StudioProvider>
   );
 }
 

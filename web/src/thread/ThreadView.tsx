@@ -38,6 +38,7 @@ import { useTagState } from '../tags/TagState';
 import { ThreadTagsBar } from '../tags/ThreadTagsBar';
 import type { PillEntry } from '../pills/pills';
 import { ThreadFeed } from './ThreadFeed';
+import { useThreadStudio } from '../studio/ThreadStudio';
 
 const ARCHIVE_UNDO_MS = 5000;
 const FOCUS_AGAIN_MS = 700;
@@ -85,6 +86,7 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
   const focusId = props.focus && props.focus.conversationId === thread.id ? props.focus.messageId : null;
   const [state, data] = useThreadState(thread.id, me, focusId);
   const { online } = watchConnectivity();
+  const studio = useThreadStudio({ threadId: thread.id, familyId: space.family?.id ?? null, online, texts });
   const owner = space.isOwner;
   const allowed = owner && online;
 
@@ -430,6 +432,7 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
       expand: () => setUnfolded((was) => new Set(was).add(id)),
       fullScreen: sheets ? (title, text, markdown) => sheets.openMessage(title, text, markdown) : undefined,
       tagAction: tagPillAction,
+      prompter: studio.offered ? studio.read : undefined,
       showMessage,
       openThread: (threadId) => live.current.nav.openThread(threadId),
       remind: remindable
@@ -568,6 +571,8 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
         </div>
       </Header>
 
+      {studio.panel}
+      {studio.prompter}
       <ThreadTagsBar tags={barTags} selected={threadTags} label={texts.threadTags} openTitle={(t) => fill(texts.threadTagOpen, { tag: t.name })}
         onSelect={setThreadTags} onClear={() => setThreadTags([])} texts={texts} />
       {narrowed ? (
@@ -649,7 +654,7 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
         reply={reply ? { message: reply, author: authorOf(reply), cancel: () => setReply(null) } : null}
         lastMessage={data.messages.at(-1) ?? null} seed={props.seed} onSeedUsed={props.onSeedUsed}
         onSend={send} onSendAudio={sendAudio} onSendFiles={sendFiles}
-        actions={<div className="hidden items-center gap-2 md:flex">{pickers}</div>} />
+        actions={<><div className="hidden items-center gap-2 md:flex">{pickers}</div>{studio.button}</>} />
 
       {dragging ? (
         <div className="pointer-events-none absolute inset-0 z-30 flex items-center justify-center bg-brand-fill backdrop-blur-[1px]">
