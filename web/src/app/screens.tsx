@@ -1,18 +1,18 @@
 // Every screen the shell mounts, by name. A screen that its own feature has not built yet is a
 // plain placeholder here. A feature replaces its one line with a lazy import of its own screen,
 // for example:
-//   export const ThreadView = lazy(() => import('../thread/ThreadView').then((m) => ({ default: m.ThreadView })));
-// (screens that are not seen at start stay lazy, so the first load stays small). The shell mounts
-// each inside a ScreenBoundary: one that loads slowly or fails never blocks the rest.
+//   export const TagFeed = lazyScreen(() => import('../feed/TagFeed').then((m) => m.TagFeed));
+// Screens that are not seen at start stay lazy, so the first load stays small; their code is
+// fetched while the window is idle, so they still open at once. The shell mounts each inside a
+// ScreenBoundary: one that loads slowly or fails never blocks the rest.
 import type {
   ForwardDialogProps,
   ScreenBase,
 } from './screenProps';
-import { lazy } from 'react';
+import { lazyScreen } from '../kit/lazyScreen';
 import type { SpaceState } from '../space/types';
 import type { TagScreen } from './navigation';
 import { QuietButton } from '../kit/buttons';
-import { ForwardDialog as ThreadForwardDialog } from '../thread/ForwardDialog';
 
 function DialogPlaceholder({ name, onClose, texts }: { name: string; onClose?: () => void; texts: ScreenBase['texts'] }) {
   return (
@@ -28,22 +28,22 @@ function DialogPlaceholder({ name, onClose, texts }: { name: string; onClose?: (
 // The main pane
 // The thread is what most windows show first: in the first load, not lazy.
 export { ThreadView } from '../thread/ThreadView';
-export const TagFeed = lazy(() => import('../feed/TagFeed').then((m) => ({ default: m.TagFeed })));
-export const FavouritesFeed = lazy(() => import('../feed/FavouritesFeed').then((m) => ({ default: m.FavouritesFeed })));
-export const SearchScreen = lazy(() => import('../search/SearchScreen').then((m) => ({ default: m.SearchScreen })));
-export const TagsManager = lazy(() => import('../tags/TagsManager').then((m) => ({ default: m.TagsManager })));
-export const SettingsScreen = lazy(() => import('../settings/SettingsRoute').then((m) => ({ default: m.SettingsRoute })));
+export const TagFeed = lazyScreen(() => import('../feed/TagFeed').then((m) => m.TagFeed));
+export const FavouritesFeed = lazyScreen(() => import('../feed/FavouritesFeed').then((m) => m.FavouritesFeed));
+export const SearchScreen = lazyScreen(() => import('../search/SearchScreen').then((m) => m.SearchScreen));
+export const TagsManager = lazyScreen(() => import('../tags/TagsManager').then((m) => m.TagsManager));
+export const SettingsScreen = lazyScreen(() => import('../settings/SettingsRoute').then((m) => m.SettingsRoute));
 
 // The sidebar's tags section
 export { SidebarTags } from '../tags/SidebarTags';
 
 // Dialogs on top
-export const ThreadDialog = lazy(() => import('../threads-dialog/ShellThreadDialog').then((m) => ({ default: m.ShellThreadDialog })));
-export const DeleteThreadDialog = lazy(() => import('../threads-dialog/DeleteThreadDialog').then((m) => ({ default: m.DeleteThreadDialog })));
-export const ForwardDialog = (props: ForwardDialogProps) => <ThreadForwardDialog {...props} />;
-export const SpaceDialog = lazy(() => import('../onboarding/SpaceBirthDialog').then((m) => ({ default: m.SpaceBirthDialog })));
-export const OnboardingDialog = lazy(() => import('../onboarding/OnboardingDialog').then((m) => ({ default: m.OnboardingDialog })));
-export const NamePrompt = lazy(() => import('../thread/NamePrompt').then((m) => ({ default: m.NamePrompt })));
+export const ThreadDialog = lazyScreen(() => import('../threads-dialog/ShellThreadDialog').then((m) => m.ShellThreadDialog));
+export const DeleteThreadDialog = lazyScreen(() => import('../threads-dialog/DeleteThreadDialog').then((m) => m.DeleteThreadDialog));
+export const ForwardDialog = lazyScreen<ForwardDialogProps>(() => import('../thread/ForwardDialog').then((m) => m.ForwardDialog));
+export const SpaceDialog = lazyScreen(() => import('../onboarding/SpaceBirthDialog').then((m) => m.SpaceBirthDialog));
+export const OnboardingDialog = lazyScreen(() => import('../onboarding/OnboardingDialog').then((m) => m.OnboardingDialog));
+export const NamePrompt = lazyScreen(() => import('../thread/NamePrompt').then((m) => m.NamePrompt));
 export const Studio = (props: ScreenBase & { threadId: string; onClose(): void }) => <DialogPlaceholder name="Studio" onClose={props.onClose} texts={props.texts} />;
 
 /**

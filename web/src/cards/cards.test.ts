@@ -1,11 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { textsFor } from '../texts';
+import { TextTable } from '../texts/table';
 import { everyText } from '../wording/schedule';
 import { artifactOpening, cardVariant, httpsAddress, parseArtifact, readCard, remindOffered } from './card';
 import { isArtifactCard } from './cardFacts';
 import { backWhen, chosenDay, inAnHour, nextMonthAt, reminderChoices } from './reminders';
 
-const texts = textsFor('en');
+const texts = TextTable.en;
 const local = (y: number, m: number, d: number, h = 0, min = 0, s = 0) => new Date(y, m - 1, d, h, min, s);
 const hm = (d: Date) => `${d.getFullYear()}-${d.getMonth() + 1}-${d.getDate()} ${String(d.getHours()).padStart(2, '0')}:${String(d.getMinutes()).padStart(2, '0')}:${String(d.getSeconds()).padStart(2, '0')}`;
 

@@ -9,7 +9,7 @@ import { UpdateBanner } from './UpdateBanner';
 import { checkForUpdate, forgetUpdateLater, type FoundUpdate } from './update';
 import { installFakeShell, removeFakeShell } from '../test/fakeShell';
 import { failureText, isMissingFeature, isOfflineError, isRefusal, retryWithoutColumn } from '../backend/errors';
-import { TextTable } from '../texts';
+import { TextTable } from '../texts/table';
 
 const texts = TextTable.en;
 

@@ -1,5 +1,6 @@
 // The user's favourite messages across the space; a message taken out of the favourites leaves.
-import { lazy, Suspense, useEffect, useMemo, useRef, useState } from 'react';
+import { Suspense, useEffect, useMemo, useRef, useState } from 'react';
+import { lazyScreen } from '../kit/lazyScreen';
 import type { TagScreenProps } from '../app/screenProps';
 import { backend } from '../backend/client';
 import type { Id, Message } from '../backend/records';
@@ -15,7 +16,7 @@ import { useFeed } from './FeedState';
 import { MessageFeed } from './MessageFeed';
 import { threadTitle } from './threadTitle';
 
-const SearchScreen = lazy(() => import('../search/SearchScreen').then((m) => ({ default: m.SearchScreen })));
+const SearchScreen = lazyScreen(() => import('../search/SearchScreen').then((m) => m.SearchScreen));
 const SELECTION = { tagIds: [], favourites: true };
 
 export function FavouritesFeed(props: TagScreenProps) {

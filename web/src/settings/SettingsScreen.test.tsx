@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { act, render, screen } from '@testing-library/react';
-import { TextTable } from '../texts';
+import { TextTable } from '../texts/table';
 import { SettingsScreen } from './SettingsScreen';
 import type { SettingsSpace } from './SettingsSpace';
 

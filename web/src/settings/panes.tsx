@@ -1,6 +1,7 @@
 // The pane of each settings tab. The account and people panes are built here; the other tabs
 // are seams their own screens fill in (each is given the same `PaneProps`).
-import { lazy, Suspense, type ComponentType } from 'react';
+import { Suspense, type ComponentType } from 'react';
+import { lazyScreen } from '../kit/lazyScreen';
 import type { PaneProps } from './SettingsSpace';
 import type { SettingsTab } from './tabs';
 import { AgentsTab } from './agents/AgentsTab';
@@ -16,7 +17,7 @@ export const AgentsPane: ComponentType<PaneProps> = AgentsTab;
 export const AccessPane: ComponentType<PaneProps> = AccessTab;
 export const RulesPane: ComponentType<PaneProps> = RulesTab;
 // Supervision is the owner's alone and holds its own feed: it loads as a chunk of its own.
-const SupervisionTab = lazy(() => import('../supervision/SupervisionTab').then((m) => ({ default: m.SupervisionTab })));
+const SupervisionTab = lazyScreen(() => import('../supervision/SupervisionTab').then((m) => m.SupervisionTab));
 export function SupervisionPane(props: PaneProps) {
   return (
     <Suspense fallback={<p className="text-sm text-ink-faint">…</p>}>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { TextTable } from '../texts';
+import { TextTable } from '../texts/table';
 import { nextPlan, planLimitText, planName, planUseOf, usageText, type Plan } from './plans';
 
 const t = TextTable.en;

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { sheetLink } from '../links/openLink';
-import { TextTable } from '../texts';
+import { TextTable } from '../texts/table';
 import { Sheet } from './Sheet';
 import { sheetChecks, sheetKinds, SheetLayer, useSheetLayer, type SheetLayerApi } from './SheetLayer';
 

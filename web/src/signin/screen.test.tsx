@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { render, screen } from '@testing-library/react';
 import { SignInScreen } from './SignInScreen';
 import { forgetSignInChannels } from './auth';
-import { TextTable } from '../texts';
+import { TextTable } from '../texts/table';
 import type { BackendClient } from '../backend/client';
 
 describe('SignInScreen', () => {

@@ -8,7 +8,7 @@ import { OtpForm } from './OtpForm';
 import { SignInForm } from './SignInForm';
 import { markOnline, resetConnectivity } from '../connectivity/connectivity';
 import { PhoneInput } from './PhoneInput';
-import { TextTable } from '../texts';
+import { TextTable } from '../texts/table';
 import type { BackendClient } from '../backend/client';
 import { installFakeShell, removeFakeShell } from '../test/fakeShell';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Agent, Thread, ThreadMember } from '../backend/records';
-import { TextTable } from '../texts';
+import { TextTable } from '../texts/table';
 import { mergeFeed, personFeed, searchPattern, supervisedThreads, supervisionEntry, weekByPerson, type FeedMessage } from './supervisionRules';
 import { modesLine, weekLine } from './supervisionWording';
 

@@ -1,13 +1,20 @@
-import { en, type Texts } from './en';
-import { fr } from './fr';
-import { nl } from './nl';
+import type { Texts } from './en';
 
 export type { Texts } from './en';
 
-/** Every text of the page, per interface language, in this order. */
-export const TextTable: Readonly<Record<'en' | 'fr' | 'nl', Texts>> = { en, fr, nl };
+// One chunk per language, so a window downloads only the table of its own language. The keys
+// are the interface languages, in the table's order.
+const TABLES = {
+  en: () => import('./en').then((m) => m.en),
+  fr: () => import('./fr').then((m) => m.fr),
+  nl: () => import('./nl').then((m) => m.nl),
+} satisfies Record<string, () => Promise<Texts>>;
 
-export type UiLanguage = keyof typeof TextTable;
+export type UiLanguage = keyof typeof TABLES;
+
+export const UI_LANGUAGES = Object.keys(TABLES) as readonly UiLanguage[];
+
+const loaded = new Map<UiLanguage, Texts>();
 
 function systemLanguage(): string {
   return typeof navigator === 'undefined' ? '' : (navigator.language ?? '');
@@ -17,11 +24,35 @@ function systemLanguage(): string {
 export function uiLanguage(system: string = systemLanguage()): UiLanguage {
   const primary = system.toLowerCase().split('-')[0];
   // An own key only: "constructor" and other inherited names must never pick a record.
-  return Object.hasOwn(TextTable, primary) ? (primary as UiLanguage) : 'en';
+  return Object.hasOwn(TABLES, primary) ? (primary as UiLanguage) : 'en';
 }
 
+/**
+ * Fetches one language's table, once. The page awaits this before it draws anything, so no
+ * screen ever shows another language's texts first. A table that cannot be fetched (a browser
+ * gone offline mid-deploy) falls back to English rather than leaving the window blank.
+ */
+export async function loadTexts(language: UiLanguage): Promise<Texts> {
+  const known = loaded.get(language);
+  if (known) return known;
+  let texts: Texts;
+  try {
+    texts = await TABLES[language]();
+  } catch (error) {
+    if (language === 'en') throw error;
+    console.error('texts', language, error);
+    texts = await loadTexts('en');
+  }
+  loaded.set(language, texts);
+  return texts;
+}
+
+/** The table of the interface language; loadTexts must have fetched it first. */
 export function textsFor(system: string = systemLanguage()): Texts {
-  return TextTable[uiLanguage(system)];
+  const language = uiLanguage(system);
+  const texts = loaded.get(language);
+  if (!texts) throw new Error(`the ${language} texts are used before they are loaded`);
+  return texts;
 }
 
 /** "Ann", "Ann and Bob", "Ann, Bob and Cy". */

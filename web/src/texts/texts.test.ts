@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { TextTable, countText, fill, fillAll, groupText, joinNames, oneOrMany, splitAt, textsFor, uiLanguage } from './index';
+import { UI_LANGUAGES, countText, fill, fillAll, groupText, joinNames, loadTexts, oneOrMany, splitAt, textsFor, uiLanguage } from './index';
+import { TextTable } from './table';
 
 type Tree = { [key: string]: string | Tree };
 
@@ -19,6 +20,7 @@ const en = leaves(TextTable.en as unknown as Tree);
 describe('the text table', () => {
   it('holds en, fr and nl in this order', () => {
     expect(Object.keys(TextTable)).toEqual(['en', 'fr', 'nl']);
+    expect(UI_LANGUAGES).toEqual(['en', 'fr', 'nl']);
   });
 
   it.each(['en', 'fr', 'nl'] as const)('%s holds 886 texts under the same keys and nesting as en', (lang) => {
@@ -88,9 +90,14 @@ describe('uiLanguage', () => {
     expect(uiLanguage(system)).toBe(lang);
   });
 
-  it('gives the record of that language', () => {
+  it('gives the record of that language, once it is loaded', async () => {
+    expect(() => textsFor('nl-NL')).toThrow(/nl texts are used before they are loaded/);
+    expect(await loadTexts(uiLanguage('nl-NL'))).toBe(TextTable.nl);
     expect(textsFor('nl-NL').signInTitle).toBe('Aanmelden bij Vell');
+    await loadTexts('en');
     expect(textsFor('constructor')).toBe(TextTable.en);
+    // Each language's table is loaded once: the same record every time.
+    expect(await loadTexts('nl')).toBe(textsFor('nl'));
   });
 });
 

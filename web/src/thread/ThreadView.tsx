@@ -1,6 +1,6 @@
 // The chat area of an open thread: its header, the messages grouped by day and sender, agents at
 // work, the composer, and the lines and dialogs around them.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type ReactNode } from 'react';
+import { Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type ReactNode } from 'react';
 import { Maximize2, Minimize2, Settings2, Star } from 'lucide-react';
 import type { Agent, Id, Message, Person, Reaction } from '../backend/records';
 import { cardTitle } from '../cards/cardFacts';
@@ -18,7 +18,7 @@ import { ThreadComposer } from '../composer/ThreadComposer';
 import { mentionTargets, pillSet } from '../pills/pills';
 import type { ThreadViewProps } from '../app/screenProps';
 import { fill, joinNames, type Texts } from '../texts';
-import { ForwardDialog } from './ForwardDialog';
+import { lazyScreen } from '../kit/lazyScreen';
 import { agentDirectThread } from './forwardTargets';
 import { dayLine, placeMessages } from './grouping';
 import { handOverFor, handOverFrom } from './handOver';
@@ -39,6 +39,9 @@ import { ThreadTagsBar } from '../tags/ThreadTagsBar';
 import type { PillEntry } from '../pills/pills';
 import { ThreadFeed } from './ThreadFeed';
 import { useThreadStudio } from '../studio/ThreadStudio';
+
+// Forwarding and moving are occasional: the dialog's code is fetched when the window is idle.
+const ForwardDialog = lazyScreen(() => import('./ForwardDialog').then((m) => m.ForwardDialog));
 
 const ARCHIVE_UNDO_MS = 5000;
 const FOCUS_AGAIN_MS = 700;
@@ -668,10 +671,12 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
           alternative={{ label: texts.archiveInstead, action: () => startArchive(confirmDelete.id) }} />
       ) : null}
       {dialog ? (
-        <ForwardDialog space={space} texts={texts} mode={dialog.mode} message={dialog.message} authorName={authorOf(dialog.message, true)}
-          onClose={() => setDialog(null)}
-          onForwarded={(copy) => state.forwarded({ id: copy.id, conversation_id: copy.conversation_id, forwarded_from: copy.forwarded_from ?? dialog.message.id })}
-          onMoved={(to) => to !== thread.id && state.movedAway(dialog.message.id)} />
+        <Suspense fallback={null}>
+          <ForwardDialog space={space} texts={texts} mode={dialog.mode} message={dialog.message} authorName={authorOf(dialog.message, true)}
+            onClose={() => setDialog(null)}
+            onForwarded={(copy) => state.forwarded({ id: copy.id, conversation_id: copy.conversation_id, forwarded_from: copy.forwarded_from ?? dialog.message.id })}
+            onMoved={(to) => to !== thread.id && state.movedAway(dialog.message.id)} />
+        </Suspense>
       ) : null}
     </section>
   );

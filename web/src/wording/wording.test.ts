@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { TextTable } from '../texts';
+import { TextTable } from '../texts/table';
 import { everyText, grantLabel, grantLine, grantModeText, handleFromName, normalizeLevel, normalizeReplyMode, replyDraftOf, shortText, watchScheduleText } from '.';
 
 const t = TextTable.en;

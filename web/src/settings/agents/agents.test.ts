@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { TextTable } from '../../texts';
+import { TextTable } from '../../texts/table';
 import { drawnFacePicture, FaceTones, initialsPicture } from '../../faces';
 import { handleFromName } from '../../wording';
 import { normalizeHandle } from '../settingsRows';

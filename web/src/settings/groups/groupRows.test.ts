@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Agent, Person, Thread, ThreadMember } from '../../backend/records';
-import { TextTable } from '../../texts';
+import { TextTable } from '../../texts/table';
 import { groupLine, orderArchived, orderGroups } from './groupRows';
 
 const texts = TextTable.en;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { TextTable } from '../../texts';
+import { TextTable } from '../../texts/table';
 import { localeOptions, SPACE_LANGUAGES } from './localeOptions';
 import { scopeLine } from './scopeSummary';
 

@@ -1,0 +1,28 @@
+// The code of the screens a window does not show at start, fetched while it is idle: one chunk
+// per idle moment, so a start or a typing burst is never held up by it.
+import { lazyScreenFetches } from '../kit/lazyScreen';
+
+type Idle = (run: () => void) => void;
+
+// WebKit has no requestIdleCallback: there a short timer after the page's own work stands in.
+const whenIdle: Idle = (run) => {
+  if (typeof window.requestIdleCallback === 'function') window.requestIdleCallback(run, { timeout: 2000 });
+  else window.setTimeout(run, 200);
+};
+
+/** Fetches each of `fetches` in turn, each in an idle moment; a failure is logged and skipped. */
+export function prefetchInTurn(fetches: ReadonlyArray<() => Promise<unknown>>, idle: Idle = whenIdle): Promise<void> {
+  return new Promise((done) => {
+    let next = 0;
+    const step = () => {
+      if (next >= fetches.length) return done();
+      const fetchOne = fetches[next++];
+      fetchOne().catch((error: unknown) => console.error('prefetch', error)).finally(() => idle(step));
+    };
+    idle(step);
+  });
+}
+
+export function prefetchWhenIdle(): void {
+  void prefetchInTurn(lazyScreenFetches());
+}
