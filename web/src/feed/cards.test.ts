@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { TextTable } from '../texts';
+import { TextTable } from '../texts/table';
 import {
   CARDS_PAGE, cardItems, cardsCursor, cardsOffered, citedText, contactKey, fileTargets, filingText, linkedObjects, linkedSegments, mergeCards, visibleItems,
   type CardItem, type CardRow,

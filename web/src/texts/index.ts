@@ -3,7 +3,8 @@ import type { Texts } from './en';
 export type { Texts } from './en';
 
 // One chunk per language, so a window downloads only the table of its own language. The keys
-// are the interface languages, in the table's order.
+// are the interface languages, in the table's order. (Tests that read the tables side by side
+// import `TextTable` from './table'; the page never does.)
 const TABLES = {
   en: () => import('./en').then((m) => m.en),
   fr: () => import('./fr').then((m) => m.fr),
