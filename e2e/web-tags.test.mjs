@@ -162,6 +162,28 @@ test('the search finds a new message with its hits marked, and the tag chip narr
   assert.deepEqual(errors, []);
 });
 
+test('a search the back end does not answer says so, and is never shown as no hit', async () => {
+  await say(owner, HOME, 'The okapi was seen at noon');
+  const { page, errors } = await open();
+  await chip(page, 'invoices').waitFor();
+  await h.fault(page, '/rest/v1/rpc/search_messages', { status: 503, body: { code: '57014', message: 'the request took too long and was stopped: try again' } });
+  await page.getByRole('button', { name: 'Search the messages' }).first().click();
+  const field = page.getByRole('searchbox', { name: 'Search the messages' });
+  await field.fill('okapi');
+  const failed = page.getByTestId('search-failed');
+  await failed.waitFor();
+  assert.equal(await failed.innerText(), 'The search did not go through. Try again in a moment.');
+  assert.equal(await page.getByTestId('search-empty').count(), 0);
+  await h.screenshot(page, 'tags-search-failed');
+
+  // Once the back end answers again, the next search shows its hits.
+  await page.unrouteAll();
+  await field.fill('okapi was');
+  await page.getByTestId('search-results').locator('[data-hit]').first().waitFor();
+  assert.equal(await failed.count(), 0);
+  assert.deepEqual(errors, []);
+});
+
 test('readers are given and withdrawn from the feed', async () => {
   const { page } = await open();
   await chip(page, 'invoices').click();

@@ -7,6 +7,7 @@ import type { Id } from '../backend/records';
 import { fill } from '../texts';
 import { threadTitle } from '../feed/threadTitle';
 import { ResultRows } from './ResultRows';
+import { searchNote } from './searchRules';
 import { useSearch } from './useSearch';
 
 /** Where closing the search goes: back to the feed it came from, else nowhere. */
@@ -44,12 +45,7 @@ export function SearchScreen(props: TagScreenProps) {
   useEffect(() => setQuery(''), [favourites]);
 
   const titleOf = (id: Id) => threadTitle(id, space, props.threads);
-  const names = tags.map((t) => t.name).join(' · ');
-  let empty: string;
-  if (query.trim()) empty = texts.searchNone;
-  else if (favourites) empty = tags.length ? texts.searchNone : texts.favouriteMessagesNone;
-  else if (tags.length) empty = fill(texts.searchInTagHint, { tag: names });
-  else empty = texts.searchHint;
+  const note = searchNote(hits, query, favourites, tags.map((t) => t.name), texts);
 
   return (
     <section aria-label={texts.searchMessages} data-screen="SearchScreen" className="flex min-h-0 min-w-0 flex-1 flex-col bg-bg">
@@ -76,9 +72,11 @@ export function SearchScreen(props: TagScreenProps) {
       </header>
       <div className="min-h-0 flex-1 overflow-y-auto" aria-live="polite">
         {hits === null ? (
-          <p className="p-6 text-center text-sm text-ink-faint">…</p>
-        ) : hits.length === 0 ? (
-          <p className="mx-auto max-w-md p-6 text-center text-sm text-ink-soft" data-testid="search-empty">{empty}</p>
+          <p className="p-6 text-center text-sm text-ink-faint">{note}</p>
+        ) : hits === 'failed' ? (
+          <p role="alert" className="mx-auto max-w-md p-6 text-center text-sm text-danger" data-testid="search-failed">{note}</p>
+        ) : note !== null ? (
+          <p className="mx-auto max-w-md p-6 text-center text-sm text-ink-soft" data-testid="search-empty">{note}</p>
         ) : (
           <ResultRows hits={hits} agents={space.agents} titleOf={titleOf} texts={texts} onOpen={(hit) => nav.openMessage(hit.conversation_id, hit.message_id)} />
         )}

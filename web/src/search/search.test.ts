@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { en } from '../texts/en';
 import { agent } from '../test/records';
 import { afterSearch, withoutTag } from './SearchScreen';
-import { excerptPieces, excerptText, hitSender, hitThreadName, withEveryTag } from './searchRules';
+import { excerptPieces, excerptText, hitSender, hitThreadName, searchNote, withEveryTag, type SearchAnswer } from './searchRules';
 
 const A = { id: 'a', name: 'alpha', slug: 'alpha' };
 const B = { id: 'b', name: 'beta', slug: 'beta' };
@@ -31,6 +31,25 @@ describe('search excerpts', () => {
   it('keeps only the hits that carry every other tag', () => {
     const hits = [{ message_id: 'm1' }, { message_id: 'm2' }];
     expect(withEveryTag(hits, [{ message_id: 'm2', tag_id: 'b' }], ['b'])).toEqual([{ message_id: 'm2' }]);
+  });
+});
+
+describe('what the search says instead of hits', () => {
+  const hit = { message_id: 'm1', conversation_id: 't1', conversation_title: null, conversation_kind: 'group', sender_kind: 'human', sender_id: null, created_at: '', excerpt: '' };
+  // [answer, query, favourites, tag names, the note]
+  it.each<[SearchAnswer | null, string, boolean, string[], string | null]>([
+    [null, 'zebra', false, [], '…'],
+    ['failed', 'zebra', false, [], en.searchFailed],
+    ['failed', '', true, [], en.searchFailed],
+    ['failed', '', false, ['alpha'], en.searchFailed],
+    [[], 'zebra', false, [], en.searchNone],
+    [[], '  ', false, [], en.searchHint],
+    [[], '', true, ['alpha'], en.searchNone],
+    [[], '', true, [], en.favouriteMessagesNone],
+    [[], '', false, ['alpha', 'beta'], 'Words to look for among the messages of alpha · beta.'],
+    [[hit], 'zebra', false, [], null],
+  ])('%j with %j, favourites %j, tags %j', (answer, query, favourites, tags, note) => {
+    expect(searchNote(answer, query, favourites, tags, en)).toBe(note);
   });
 });
 

@@ -2,7 +2,7 @@
 import type { Agent, Id } from '../backend/records';
 import { markdownPlainText } from '../message/plainText';
 import { looksLikeMarkdown } from '../message/rules';
-import type { Texts } from '../texts';
+import { fill, type Texts } from '../texts';
 
 export interface SearchHit {
   message_id: Id;
@@ -14,6 +14,9 @@ export interface SearchHit {
   created_at: string;
   excerpt: string | null;
 }
+
+/** A search's answer: its hits, or the failure of the read (which is never shown as no hit). */
+export type SearchAnswer = SearchHit[] | 'failed';
 
 export const MARK_OPEN = '\uE000';
 export const MARK_CLOSE = '\uE001';
@@ -53,4 +56,15 @@ export function hitTime(iso: string, locale?: string): string {
 /** The hits that carry every other tag too. */
 export function withEveryTag<H extends { message_id: Id }>(hits: readonly H[], rows: readonly { message_id: Id; tag_id: Id }[], others: readonly Id[]): H[] {
   return hits.filter((hit) => others.every((tag) => rows.some((r) => r.message_id === hit.message_id && r.tag_id === tag)));
+}
+
+/** What the body of the search says instead of hits: while it runs, when it failed, or when none came. */
+export function searchNote(answer: SearchAnswer | null, query: string, favourites: boolean, tagNames: readonly string[], texts: Texts): string | null {
+  if (answer === null) return '…';
+  if (answer === 'failed') return texts.searchFailed;
+  if (answer.length > 0) return null;
+  if (query.trim()) return texts.searchNone;
+  if (favourites) return tagNames.length ? texts.searchNone : texts.favouriteMessagesNone;
+  if (tagNames.length) return fill(texts.searchInTagHint, { tag: tagNames.join(' · ') });
+  return texts.searchHint;
 }

@@ -3,19 +3,20 @@ import { useEffect, useState } from 'react';
 import { backend, type BackendClient } from '../backend/client';
 import type { Id } from '../backend/records';
 import { mentionRef, parseCrmObject } from '../crm/crmObject';
-import { withEveryTag, type SearchHit } from './searchRules';
+import { withEveryTag, type SearchAnswer, type SearchHit } from './searchRules';
 
 export const SEARCH_WAIT_MS = 250;
 export const SEARCH_LIMIT = 100;
 export const MENTIONS_LIMIT = 50;
 
-async function search(client: BackendClient, spaceId: Id, tagIds: readonly Id[], query: string, favourites: boolean): Promise<SearchHit[]> {
+// A read that fails is the answer 'failed', never an empty list: "no message names it" would be untrue.
+async function search(client: BackendClient, spaceId: Id, tagIds: readonly Id[], query: string, favourites: boolean): Promise<SearchAnswer> {
   const params: Record<string, unknown> = { p_family_id: spaceId, p_tag_id: tagIds[0] ?? null, p_query: query || null, p_limit: SEARCH_LIMIT };
   if (favourites) params.p_favourites = true;
   const { data, error } = await client.rpc('search_messages', params);
   if (error) {
     console.error('search', error);
-    return [];
+    return 'failed';
   }
   const hits = (data ?? []) as SearchHit[];
   const others = tagIds.slice(1);
@@ -23,18 +24,18 @@ async function search(client: BackendClient, spaceId: Id, tagIds: readonly Id[],
   const rows = await client.from('message_tags').select('message_id, tag_id').in('message_id', hits.map((h) => h.message_id)).in('tag_id', others);
   if (rows.error) {
     console.error('search', rows.error);
-    return [];
+    return 'failed';
   }
   return withEveryTag(hits, (rows.data ?? []) as { message_id: Id; tag_id: Id }[], others);
 }
 
-export function useSearch(spaceId: Id | null, tagIds: readonly Id[], query: string, favourites: boolean, client: BackendClient = backend()): SearchHit[] | null {
+export function useSearch(spaceId: Id | null, tagIds: readonly Id[], query: string, favourites: boolean, client: BackendClient = backend()): SearchAnswer | null {
   const words = query.trim();
   const idle = !spaceId || (!words && !favourites);
   const tagKey = tagIds.join(',');
   const key = `${spaceId}|${tagKey}|${favourites}|${words}`;
   // An answer counts only for the inputs it was asked with.
-  const [answer, setAnswer] = useState<{ key: string; hits: SearchHit[] } | null>(null);
+  const [answer, setAnswer] = useState<{ key: string; hits: SearchAnswer } | null>(null);
   useEffect(() => {
     if (idle) return;
     let current = true;

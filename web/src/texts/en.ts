@@ -694,6 +694,7 @@ export const en = {
   searchHint: "A word, or a tag of the left panel: every message that names it, across the threads.",
   searchNone: "No message names it.",
   searchInTagHint: "Words to look for among the messages of {tag}.",
+  searchFailed: "The search did not go through. Try again in a moment.",
   openAt: "Open the thread at this message",
   removeTag: "Search all the messages, not only {tag}",
   closeSearch: "Close the search",

@@ -694,6 +694,7 @@ export const fr: Texts = {
   searchHint: "Un mot, ou une étiquette du panneau de gauche : chaque message qui le nomme, dans tous les fils.",
   searchNone: "Aucun message ne le nomme.",
   searchInTagHint: "Des mots à chercher parmi les messages de {tag}.",
+  searchFailed: "La recherche n'a pas abouti. Réessayez dans un instant.",
   openAt: "Ouvrir le fil à ce message",
   removeTag: "Chercher dans tous les messages, pas seulement {tag}",
   closeSearch: "Fermer la recherche",

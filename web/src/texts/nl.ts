@@ -694,6 +694,7 @@ export const nl: Texts = {
   searchHint: "Een woord, of een tag uit het linkerpaneel: elk bericht dat het noemt, over alle gesprekken heen.",
   searchNone: "Geen bericht noemt het.",
   searchInTagHint: "Woorden om te zoeken in de berichten van {tag}.",
+  searchFailed: "Het zoeken is niet gelukt. Probeer het zo meteen opnieuw.",
   openAt: "Het gesprek bij dit bericht openen",
   removeTag: "In alle berichten zoeken, niet alleen in {tag}",
   closeSearch: "Zoeken sluiten",
