@@ -1,7 +1,7 @@
--- The caller's spaces and threads, as before, in PL/pgSQL: a SQL function that cannot be
--- inlined (these run as their owner) is planned again at every call, several times a
--- statement once policies and procedures ask for them, while PL/pgSQL keeps its plans for the
--- connection. Who is in which set is unchanged.
+-- The caller's spaces, as before, in PL/pgSQL: a SQL function that cannot be inlined (these
+-- run as their owner) is planned again at every call, several times a statement once policies
+-- and procedures ask for them, while PL/pgSQL keeps its plans for the connection. Who is in
+-- which set is unchanged.
 
 create or replace function app.my_owned_spaces() returns uuid[]
 language plpgsql stable security definer set search_path = public, pg_temp as $$
@@ -16,23 +16,4 @@ begin
     select f.id from families f where f.owner_id = auth.uid()
     union
     select m.family_id from family_members m where m.account_id = auth.uid()) s);
-end $$;
-
-create or replace function app.my_threads() returns uuid[]
-language plpgsql stable security definer set search_path = public, pg_temp as $$
-begin
-  return (select coalesce(array_agg(t.id), '{}') from (
-    select c.id from conversations c where c.family_id = any (app.my_owned_spaces())
-    union
-    select c.id from conversations c
-    where c.family_id = any (app.my_spaces())
-      and (c.created_by = auth.uid()
-           or c.id in (select cm.conversation_id from conversation_members cm
-                       where cm.member_id = auth.uid() and cm.member_kind = 'human'))) t);
-end $$;
-
-create or replace function app.my_owned_threads() returns uuid[]
-language plpgsql stable security definer set search_path = public, pg_temp as $$
-begin
-  return (select coalesce(array_agg(c.id), '{}') from conversations c where c.family_id = any (app.my_owned_spaces()));
 end $$;
