@@ -141,10 +141,12 @@ export function ContactSheet({ address, mentions, close, texts }: { address: str
   ];
   return (
     <Sheet title={name ?? texts.tamoContact} closeLabel={texts.close} onClose={close} actions={actions}>
-      <div className="flex min-h-full flex-col">
-        {data ? <ContactBody data={data} texts={texts} /> : null}
-        {data ? <MentionsSection address={address} mentions={mentions} place="below" close={close} texts={texts} /> : null}
-      </div>
+      {data ? (
+        <div className="flex h-full min-h-0 flex-col">
+          <div className="min-h-0 flex-1 overflow-y-auto"><ContactBody data={data} texts={texts} /></div>
+          <MentionsSection address={address} mentions={mentions} place="below" close={close} texts={texts} />
+        </div>
+      ) : null}
     </Sheet>
   );
 }
@@ -183,7 +185,7 @@ export function DocumentSheet({ address, mentions, close, texts }: { address: st
   return (
     <Sheet title={title} closeLabel={texts.close} onClose={close} actions={[{ label: texts.openInTamo, icon: <ExternalLink aria-hidden className="size-4" />, run: outside }]}>
       {data ? (
-        <div className="flex h-full min-h-[60vh] flex-col" data-document-sheet={address}>
+        <div className="flex h-full min-h-0 flex-col" data-document-sheet={address}>
           <div className="border-b border-line px-5 py-4">
             <div className="flex items-center gap-1.5 text-sm font-medium text-ink">
               <TamoLogo />

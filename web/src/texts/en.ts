@@ -250,6 +250,7 @@ export const en = {
   tamoRelayAgain: "Sign in again",
   tamoRelayDisable: "Remove",
   tamoRelayUnavailable: "The server cannot reach Tamo right now.",
+  tamoKeysNeedDesktop: "The Tamo keys are kept by the desktop program: add them there, or let the server reach Tamo for you.",
   tamoKind: { sale: "Sale", purchase: "Purchase" },
   tamoVat: "VAT",
   tamoAttachment: "Attachment",

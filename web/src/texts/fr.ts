@@ -250,6 +250,7 @@ export const fr: Texts = {
   tamoRelayAgain: "Se reconnecter",
   tamoRelayDisable: "Retirer",
   tamoRelayUnavailable: "Le serveur ne peut pas joindre Tamo pour le moment.",
+  tamoKeysNeedDesktop: "Les clés Tamo sont gardées par le programme de bureau : ajoutez-les là, ou laissez le serveur joindre Tamo pour vous.",
   tamoKind: { sale: "Vente", purchase: "Achat" },
   tamoVat: "TVA",
   tamoAttachment: "Pièce jointe",

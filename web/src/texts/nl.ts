@@ -250,6 +250,7 @@ export const nl: Texts = {
   tamoRelayAgain: "Opnieuw aanmelden",
   tamoRelayDisable: "Verwijderen",
   tamoRelayUnavailable: "De server kan Tamo nu niet bereiken.",
+  tamoKeysNeedDesktop: "De Tamo-sleutels worden door het desktopprogramma bewaard: voeg ze daar toe, of laat de server Tamo voor u bereiken.",
   tamoKind: { sale: "Verkoop", purchase: "Aankoop" },
   tamoVat: "Btw",
   tamoAttachment: "Bijlage",

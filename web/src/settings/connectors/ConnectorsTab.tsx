@@ -7,6 +7,8 @@ import { Check, X } from 'lucide-react';
 import { failureText, isMissingFeature } from '../../backend/errors';
 import { currentPlatform, inShell, invokeCommand, isDesktop, pageHosts, runnerStatus, setPageHosts, setProviderKey } from '../../bridge';
 import { opener } from '../../shell';
+import { resetCrm } from '../../crm/access';
+import { relayOff, relayOn, saveCrmKeys } from '../../crm/actions';
 import { Field, FormNotice, inputClass, PrimaryButton, QuietButton, SettingsCard } from '../../kit';
 import { fill, type Texts } from '../../texts';
 import type { PaneProps } from '../SettingsSpace';
@@ -81,6 +83,8 @@ export function ConnectorsTab({ client, texts, space, data }: PaneProps) {
   }, [desktop]);
 
   const readCrm = useCallback(async () => {
+    // The cards and sheets read the CRM afresh too.
+    resetCrm();
     if (keysHere) setCrmHere(await invokeCommand<boolean>('tamo_available').then(Boolean, () => false));
     const { data: answer, error: refused } = await client.rpc('tamo_relay_status');
     setRelay(refused ? (isMissingFeature(refused) ? 'absent' : 'off') : relayStateOf(answer));
@@ -129,8 +133,9 @@ export function ConnectorsTab({ client, texts, space, data }: PaneProps) {
     act(async () => {
       const checked = checkKeys(connector, typed, texts);
       if ('missing' in checked) throw new Error(checked.missing);
-      if (connector.id === 'tamo' && !desktop) {
-        await invokeCommand('tamo_save_keys', { url: checked.values.tamo_url, anonKey: checked.values.tamo_anon_key, email: checked.values.tamo_email, password: checked.values.tamo_password });
+      if (connector.id === 'tamo') {
+        const { tamo_url: url, tamo_anon_key: anonKey, tamo_email: email, tamo_password: password } = checked.values;
+        await saveCrmKeys({ url, anonKey, email, password }, texts.tamoKeysNeedDesktop);
       } else {
         for (const [key, value] of Object.entries(checked.values)) await setProviderKey(key, value);
       }
@@ -162,9 +167,9 @@ export function ConnectorsTab({ client, texts, space, data }: PaneProps) {
 
   const startRelay = () =>
     act(async () => {
-      const { data: answer, error: refused } = await client.functions.invoke('tamo-relay', { body: { action: 'start' } });
-      const address = (answer as { authorize_url?: unknown } | null)?.authorize_url;
-      if (refused || typeof address !== 'string' || !address) throw new Error(texts.tamoRelayUnavailable);
+      // Only an https sign-in page is opened.
+      const address = await relayOn();
+      if (!address) throw new Error(texts.tamoRelayUnavailable);
       if (inShell()) await opener.openUrl(address);
       else window.open(address, '_blank', 'noopener');
       setRelay('pending');
@@ -172,8 +177,7 @@ export function ConnectorsTab({ client, texts, space, data }: PaneProps) {
 
   const stopRelay = () =>
     act(async () => {
-      const { error: refused } = await client.rpc('tamo_relay_disconnect');
-      if (refused) throw new Error(texts.tamoRelayUnavailable);
+      if (!(await relayOff())) throw new Error(texts.tamoRelayUnavailable);
       await readCrm();
     });
 
