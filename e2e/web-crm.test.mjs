@@ -192,6 +192,19 @@ test('a contact, a document and a segment through the relay: cards, the vCard do
   await tab.keyboard.press('Escape');
   await paper.waitFor({ state: 'detached' });
   assert.equal(await tab.evaluate((u) => fetch(u).then(() => 'read', () => 'released'), pdf), 'released');
+
+  // At night, from the keyboard: Enter on the card opens its sheet, Escape gives the focus back.
+  await tab.emulateMedia({ colorScheme: 'dark' });
+  await bubble(tab, people.id).scrollIntoViewIfNeeded();
+  await h.screenshot(tab, 'crm-cards-night');
+  const heading = contact.getByRole('link', { name: 'Jane Doe' });
+  await heading.focus();
+  await tab.keyboard.press('Enter');
+  await sheet.getByRole('heading', { name: 'Latest activities' }).waitFor();
+  await h.screenshot(tab, 'crm-contact-sheet-night');
+  await tab.keyboard.press('Escape');
+  await sheet.waitFor({ state: 'detached' });
+  assert.equal(await heading.evaluate((link) => link === document.activeElement), true);
   await context.close();
 });
 
