@@ -18,9 +18,9 @@ export interface Limits { poolSize: number; poolWaitMs: number; statementMs: num
 const limitsOf = new WeakMap<pg.Pool, Limits>();
 const gates = new WeakMap<pg.Pool, CallerGate>();
 
-export function openPool(config: Config, database = config.db_name): pg.Pool {
+export function openPool(config: Config, database = config.db_name, size = config.db_pool_size, name = 'vell-gateway'): pg.Pool {
   const limits: Limits = {
-    poolSize: config.db_pool_size, poolWaitMs: config.db_pool_wait_ms,
+    poolSize: size, poolWaitMs: config.db_pool_wait_ms,
     statementMs: config.db_statement_timeout_ms, perCaller: config.db_connections_per_caller,
   };
   const pool = new pg.Pool({
@@ -31,7 +31,7 @@ export function openPool(config: Config, database = config.db_name): pg.Pool {
     password: config.secrets.db_authenticator_password,
     max: limits.poolSize,
     connectionTimeoutMillis: limits.poolWaitMs,
-    application_name: 'vell-gateway',
+    application_name: name,
   });
   pool.on('error', (err) => console.error('database pool:', err.message));
   limitsOf.set(pool, limits);
@@ -105,12 +105,14 @@ export async function runAs<T>(pool: pg.Pool, role: Role, claims: Claims, work: 
       throw err;
     }
     try {
-      await db.query('begin');
       const sub = limits && role === 'authenticated' && typeof claims.sub === 'string' && uuidRule.test(claims.sub) ? claims.sub : null;
-      const set = await db.query<{ alive: boolean }>(
-        `select set_config('role', $1, true), set_config('request.jwt.claims', $2, true),
-                set_config('statement_timeout', $3, true), ${sub ? 'auth.account_exists($4::uuid)' : 'true'} as alive`,
-        [role, JSON.stringify(claims), `${limits?.statementMs ?? 15_000}ms`, ...(sub ? [sub] : [])]);
+      // The transaction's start and the caller's role and claims in one round trip: a text of
+      // two statements, every value in it a quoted literal.
+      const text = (v: string) => db.escapeLiteral(v);
+      const [, set] = await db.query(`begin; select set_config('role', ${text(role)}, true),
+          set_config('request.jwt.claims', ${text(JSON.stringify(claims))}, true),
+          set_config('statement_timeout', ${text(`${limits?.statementMs ?? 15_000}ms`)}, true),
+          ${sub ? `auth.account_exists(${text(sub)}::uuid)` : 'true'} as alive`) as unknown as pg.QueryResult<{ alive: boolean }>[];
       if (!set.rows[0].alive) throw new AccountGone();
       const result = await work(db);
       await db.query('commit');

@@ -12,6 +12,7 @@ export interface Channel {
   subscriber: Subscriber;
   bindings: Binding[];
   send(frame: Frame): void;
+  sendText(text: string): void; // a frame already encoded
 }
 
 // A token past its expiry stops delivery until an access_token push brings a valid one.

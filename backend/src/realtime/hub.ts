@@ -20,8 +20,8 @@ interface Asker { subscriber: Subscriber; hits: { channel: Channel; index: numbe
 const identityOf = (s: Subscriber) => `${s.role}\n${JSON.stringify(s.claims)}`;
 
 // Many subscribers are judged in a few shares side by side, each on a connection of its own.
-const shareSize = 250;
-const maxShares = 4;
+const shareSize = 50;
+const maxShares = 6;
 function shares<T>(items: T[]): T[][] {
   const count = Math.min(maxShares, Math.ceil(items.length / shareSize));
   const size = Math.ceil(items.length / Math.max(1, count));
@@ -63,6 +63,8 @@ export class Hub {
     clearInterval(this.sweep);
     await this.draining;
     await this.listener?.end().catch(() => {});
+    await this.syncs;
+    await this.pool.end().catch(() => {});
   }
 
   private async listen(): Promise<void> {
@@ -226,7 +228,11 @@ export class Hub {
     }
     await Promise.all([...byTable].map(([table, askers]) => this.judge(table, [...askers.values()], changes, perChange)));
     changes.forEach((c, i) => {
-      for (const d of perChange[i]) d.channel.send(this.frameOf(d, c));
+      const data = { full: '', keys: '' }; // the change's data, encoded once for all its channels
+      for (const d of perChange[i]) {
+        data[d.old] ||= JSON.stringify(this.dataOf(d, c));
+        d.channel.sendText(`[null,null,${JSON.stringify(d.channel.topic)},"postgres_changes",{"ids":${JSON.stringify(d.ids)},"data":${data[d.old]}}]`);
+      }
     });
   }
 
@@ -276,7 +282,7 @@ export class Hub {
     }));
   }
 
-  private frameOf(d: Delivery, c: Change) {
+  private dataOf(d: Delivery, c: Change) {
     const data: Record<string, unknown> = {
       schema: 'public', table: c.table, commit_timestamp: c.commitTimestamp, type: c.type,
       columns: this.catalog.tables.get(c.table) ?? [], errors: null,
@@ -284,6 +290,6 @@ export class Hub {
     if (c.record) data.record = c.record;
     // Deletes carry only the key; an update shows the old row whole only to who could read it.
     if (c.old) data.old_record = d.old === 'full' ? c.old : keysOf(this.catalog, c.table, c.old);
-    return { joinRef: null, ref: null, topic: d.channel.topic, event: 'postgres_changes', payload: { ids: d.ids, data } };
+    return data;
   }
 }

@@ -6,6 +6,7 @@ import { WebSocketServer } from 'ws';
 import { callerOf, HttpError, readJson, sendJson, type Context } from '../http.ts';
 import { verifyJwt } from '../jwt.ts';
 import type { Module } from '../module.ts';
+import { openPool } from '../db.ts';
 import { Hub } from './hub.ts';
 import { Session, type Faults, type SessionLimits } from './session.ts';
 
@@ -13,6 +14,7 @@ let hub: Hub | undefined;
 let wss = new WebSocketServer({ noServer: true });
 let limits: SessionLimits = { channelsPerSocket: 100, channelsPerUser: 200, joinsPerSecond: 20, framesPerSecond: 200 };
 const faults: Faults = { suppressJoinReplies: false };
+const judgingConnections = 8;
 
 // A socket that no longer answers pings (a peer gone without closing) is ended, so its
 // channels stop being served.
@@ -38,7 +40,9 @@ const realtime: Module = {
     wss = new WebSocketServer({ noServer: true, maxPayload: ctx.config.realtime_frame_max_bytes });
     limits = { channelsPerSocket: ctx.config.realtime_channels_per_socket, channelsPerUser: ctx.config.realtime_channels_per_user,
       joinsPerSecond: ctx.config.realtime_joins_per_second, framesPerSecond: ctx.config.realtime_frames_per_second };
-    hub = new Hub(ctx.config, ctx.pool);
+    // Judging runs on connections of its own, so their plans stay warm and a busy data API
+    // never holds delivery up.
+    hub = new Hub(ctx.config, openPool(ctx.config, ctx.config.db_name, judgingConnections, 'vell-realtime'));
     await hub.start();
     pinger = setInterval(pingAll, 30_000);
     pinger.unref();

@@ -34,7 +34,11 @@ export class Session {
   }
 
   private send(frame: Frame): void {
-    if (this.ws.readyState === this.ws.OPEN) this.ws.send(encodeFrame(frame));
+    this.sendText(encodeFrame(frame));
+  }
+
+  private sendText(text: string): void {
+    if (this.ws.readyState === this.ws.OPEN) this.ws.send(text);
   }
 
   private subscriberOf(token: string): Subscriber | string {
@@ -101,7 +105,8 @@ export class Session {
     // later change failing for it.
     const unreadable = [...new Set(bindings.map((b) => b.table))].filter((t) => !this.hub.catalog.canRead(t, subscriber.role));
     if (unreadable.length) return this.send(reply(f, 'error', { reason: `this token cannot read ${unreadable.join(', ')}` }));
-    const channel: Channel = { topic: f.topic, joinRef: f.joinRef, subscriber, bindings, send: (fr) => this.send(fr) };
+    const channel: Channel = { topic: f.topic, joinRef: f.joinRef, subscriber, bindings, send: (fr) => this.send(fr),
+      sendText: (text) => this.sendText(text) };
     this.channels.set(f.topic, channel);
     await this.hub.add(channel);
     if (this.faults.suppressJoinReplies) return;
