@@ -1,7 +1,8 @@
-// CRM cards in the real program under Xvfb: the keys of this computer (the program's settings)
-// reach the back end's CRM stand-in through the native CRM commands; "Add to contacts" hands
-// the card to the system, here a recording handler set as the session's default for vCards. A
-// contact whose name is far longer than a file name may be still opens, under its first part.
+// CRM and Notion cards in the real program under Xvfb: the keys of this computer (the program's
+// settings) reach the back end's CRM stand-in through the native CRM commands and a loopback
+// Notion stand-in through `notion_page`; "Add to contacts" hands the card to the system, here a
+// recording handler set as the session's default for vCards. A contact whose name is far longer
+// than a file name may be still opens, under its first part.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -10,6 +11,7 @@ import { basename, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { crmAddress, crmIds, startCrmStandIn } from './lib/crm-stand-in.mjs';
 import { launch, waitFor } from './lib/harness.mjs';
+import { notionPage, startNotionStandIn } from './lib/notion-stand-in.mjs';
 import { root } from './lib/page.mjs';
 import { startProgramBackend } from './lib/program-backend.mjs';
 import { ids, insert, serviceClient } from './lib/thread-rows.mjs';
@@ -59,16 +61,17 @@ const press = (page, kind, heading, label) => page.execute((kind, heading, label
 }, kind, heading, label);
 
 describe('CRM cards in the program', () => {
-  let backend, crm, program, page, opened;
+  let backend, crm, notion, program, page, opened;
 
   before(async () => {
     backend = await startProgramBackend();
     crm = await startCrmStandIn(backend.env);
     await addContact(backend.env);
-    program = await launch();
+    notion = await startNotionStandIn('secret_notion_device');
+    program = await launch({ env: { VELL_NOTION_API_URL: notion.url } });
     opened = installVcardRecorder(program.home);
     mkdirSync(join(program.home, '.config', 'vell'), { recursive: true });
-    writeFileSync(join(program.home, '.config', 'vell', 'runner.json'), JSON.stringify({ providers: crm.keys }));
+    writeFileSync(join(program.home, '.config', 'vell', 'runner.json'), JSON.stringify({ providers: { ...crm.keys, notion: 'secret_notion_device' } }));
     page = await program.appWindow();
     await backend.signInProgram(page, 'owner@vell.test');
     await waitFor(() => page.execute((id) => !!document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`), sales),
@@ -79,6 +82,7 @@ describe('CRM cards in the program', () => {
     await program?.stop();
     await crm?.stop();
     await backend?.stop();
+    notion?.close();
   });
 
   test('a contact and a segment read through the native commands, and vCards handed to the system', async () => {
@@ -119,5 +123,19 @@ describe('CRM cards in the program', () => {
     await waitFor(() => page.execute(() => document.querySelector('[role="dialog"] [data-mentions-section]')?.textContent.includes('Messages that name it')),
       { what: 'the messages naming Jane under her sheet' });
     await page.screenshot('program-crm-sheet');
+  });
+
+  test('a Notion page read with the key of this computer, in its card and its sheet', async () => {
+    const db = serviceClient({ backendUrl: backend.url, keys: backend.keys });
+    const [message] = await insert(db, 'messages', [{ conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `The notes: ${notionPage}` }]);
+    db.realtime.disconnect();
+    await page.execute(() => document.querySelector('[role="dialog"] button[aria-label="Close"]')?.click());
+    await waitFor(() => page.execute((id) => document.querySelector(`[data-message-id="${id}"] [data-object-card="notion"]`)?.textContent.includes('Quote notes for Acme'), message.id),
+      { what: 'the Notion card, read on this computer', timeout: 20_000 });
+    // The space holds no Notion key: only the program's own reader could have read it.
+    assert.ok(notion.asked.some((line) => line.startsWith(`GET /pages/${notionPage.slice(-32)}`)), notion.asked.join('\n'));
+    await page.execute((id) => document.querySelector(`[data-message-id="${id}"] [data-object-card="notion"] a`).click(), message.id);
+    await waitFor(() => page.execute(() => document.querySelector('[role="dialog"] [data-notion-sheet]')?.textContent.includes('Delivery plan')), { what: 'the Notion sheet' });
+    await page.screenshot('program-notion-sheet');
   });
 });

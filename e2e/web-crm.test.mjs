@@ -4,81 +4,31 @@
 // contact's card hands its vCard over as a download, and the sheets list the messages naming it.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { after, before, test } from 'node:test';
 import { crmAddress, crmIds, restartPageGateway, startCrmStandIn } from './lib/crm-stand-in.mjs';
+import { notionPage, startNotionStandIn } from './lib/notion-stand-in.mjs';
 import { startPageHarness } from './lib/page.mjs';
 import { bubble, ids, insert, openThread, serviceClient } from './lib/thread-rows.mjs';
 
 const sales = '40000000-0000-4000-8000-000000000007';
 const janeMessage = '60000000-0000-4000-8000-000000000017';
-const pageId = '0123456789abcdef0123456789abcdef';
-const relatedId = 'fedcba9876543210fedcba9876543210';
-const databaseId = 'dddddddd00000000000000000000dddd';
 const notionKey = 'secret_notion_e2e';
 const jane = crmAddress('contacts', crmIds.jane);
 const invoice = crmAddress('sales', crmIds.invoice);
 const segment = crmAddress('segments', crmIds.segment);
 const deal = crmAddress('deals', crmIds.deal);
-const notionPage = `https://www.notion.so/Quote-notes-${pageId}`;
 const unreadable = 'https://www.notion.so/Elsewhere-99999999999999999999999999999999';
 
 let h;
 let db;
 let crm;
 let notion;
-const notionAsked = [];
-
-// Notion's API as far as the back end reads it: the page, its database, its blocks and the pages
-// relating to it. Every request must carry the space's key.
-const rich = (text) => [{ plain_text: text }];
-const notionPages = {
-  [pageId]: { object: 'page', id: '01234567-89ab-cdef-0123-456789abcdef', url: notionPage, parent: { database_id: databaseId },
-    properties: {
-      Name: { type: 'title', title: rich('Quote notes for Acme') },
-      Stage: { type: 'status', status: { name: 'In progress' } },
-      Owner: { type: 'people', people: [{ name: 'Olivia' }] },
-      Due: { type: 'date', date: { start: '2027-01-10' } },
-      Tags: { type: 'multi_select', multi_select: [{ name: 'chairs' }, { name: 'office' }] },
-      Related: { type: 'relation', relation: [{ id: relatedId }] },
-    } },
-};
-const longText = `${'The customer wants twelve office chairs, delivered before the end of January. '.repeat(4)}`;
-function notionStandIn() {
-  const server = createServer((req, res) => {
-    notionAsked.push(`${req.method} ${req.url}`);
-    req.resume();
-    const send = (status, body) => {
-      res.writeHead(status, { 'content-type': 'application/json' });
-      res.end(JSON.stringify(body));
-    };
-    if (req.headers.authorization !== `Bearer ${notionKey}`) return send(401, { message: 'unauthorized' });
-    const id = req.url.split('/')[2]?.replace(/-/g, '');
-    if (req.url.startsWith('/pages/')) return notionPages[id] ? send(200, notionPages[id]) : send(404, {});
-    if (req.method === 'GET' && req.url.startsWith('/databases/')) {
-      return send(200, { id: databaseId, title: rich('Sales notes'), properties: { Related: { relation: { database_id: databaseId, dual_property: { synced_property_name: 'Related back' } } } } });
-    }
-    if (req.url.startsWith('/databases/')) {
-      return send(200, { results: [{ id: relatedId, url: `https://www.notion.so/Delivery-${relatedId}`, properties: { Name: { type: 'title', title: rich('Delivery plan') }, State: { type: 'status', status: { name: 'Done' } } } }] });
-    }
-    if (req.url.startsWith('/blocks/')) {
-      return send(200, { results: [
-        { type: 'heading_2', heading_2: { rich_text: rich('What Jane asked') } },
-        { type: 'paragraph', paragraph: { rich_text: rich(longText) } },
-        { type: 'image', image: {} },
-        { type: 'to_do', to_do: { rich_text: rich('Send the quote') } },
-      ] });
-    }
-    return send(404, {});
-  });
-  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
-}
 
 before(async () => {
-  notion = await notionStandIn();
+  notion = await startNotionStandIn(notionKey);
   h = await startPageHarness();
   crm = await startCrmStandIn(h.env);
-  await restartPageGateway(h, { ...crm.gatewayEnv(), VELL_NOTION_API_URL: `http://127.0.0.1:${notion.address().port}` });
+  await restartPageGateway(h, { ...crm.gatewayEnv(), VELL_NOTION_API_URL: notion.url });
   db = serviceClient(h);
   const owner = await h.userClient('owner@vell.test');
   const { error } = await owner.rpc('set_family_connector_key', { p_family_id: ids.space, p_connector: 'notion', p_key: notionKey });
@@ -225,7 +175,7 @@ test('a Notion card and sheet through the back end, and the fallback for a page 
   await fallback.getByText('It opens in Notion.').waitFor();
   assert.equal(await fallback.getByRole('link').innerText(), 'Notion page');
   // The stand-in has no such page: its refusal shows as the fallback, not as an empty page.
-  assert.ok(notionAsked.includes('GET /pages/99999999999999999999999999999999'), notionAsked.join('\n'));
+  assert.ok(notion.asked.includes('GET /pages/99999999999999999999999999999999'), notion.asked.join('\n'));
 
   await card.scrollIntoViewIfNeeded();
   await h.screenshot(tab, 'notion-card');
