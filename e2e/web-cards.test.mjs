@@ -39,8 +39,9 @@ describe('every seeded card', () => {
     await card(28).waitFor();
 
     const goAhead = card(18).locator('[data-card]');
-    assert.deepEqual(await texts(goAhead), ['Prepare the quote for Jane Doe', 'Prepare a quote of 12 office chairs in Tamo', '👍 to go ahead, 👎 to stop', 'Later']);
+    // Bubbles far from the screen are not laid out: the card is brought into view first.
     await goAhead.scrollIntoViewIfNeeded();
+    assert.deepEqual(await texts(goAhead), ['Prepare the quote for Jane Doe', 'Prepare a quote of 12 office chairs in Tamo', '👍 to go ahead, 👎 to stop', 'Later']);
     await h.screenshot(page, 'card-proposal');
 
     const watch = card(23).locator('[data-card="watch"]');
@@ -77,7 +78,8 @@ describe('every seeded card', () => {
     await artifact.getByText('Chair configurator demo').waitFor();
     await artifact.getByText('Send the demo to Jane Doe').waitFor();
     await artifact.locator('[data-card="artifact"]').getByText('A first cut for Acme').waitFor();
-    assert.equal(await artifact.locator('[data-card="artifact"] a').getAttribute('href'), 'https://example.com/configurator');
+    // The demo is on no preview host of the space: its preview opens it in the browser.
+    assert.equal(await artifact.locator('[data-card="artifact"] > button').getAttribute('aria-label'), 'Chair configurator demo — Open in browser');
     await artifact.scrollIntoViewIfNeeded();
     await h.screenshot(page, 'card-artifact');
 

@@ -90,6 +90,7 @@ describe('messages of a thread', () => {
     await page.getByText('Drop to send').waitFor();
     await view.dispatchEvent('drop', { dataTransfer: drop });
     await page.getByText('plan.pdf').waitFor({ timeout: 10_000 });
+    await page.getByText('photo.png').waitFor({ timeout: 10_000 });
     const { data } = await db.from('messages').select('kind,body,attachment_ids').eq('conversation_id', ids.miaThread)
       .in('kind', ['file', 'image']).order('created_at');
     assert.deepEqual(data.map((m) => [m.kind, m.body]), [['file', 'notes.txt'], ['file', 'plan.pdf'], ['image', 'photo.png']]);

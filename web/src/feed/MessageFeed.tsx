@@ -4,7 +4,10 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode }
 import { MessagesSquare } from 'lucide-react';
 import type { Agent, Id, Message, Reaction } from '../backend/records';
 import { displayName } from '../faces';
-import { MessageBubble, type BubbleActions } from '../message/MessageBubble';
+import { artifactViewSeam } from '../artifacts/ArtifactView';
+import { MessageAttachment } from '../attachments/AttachmentView';
+import { linkPreviewsSeam } from '../links/LinkPreviews';
+import { MessageBubble, type BubbleActions, type BubbleSeams } from '../message/MessageBubble';
 import type { PillSet } from '../pills/pills';
 import { useSheetLayer } from '../sheets/layerContext';
 import type { SpaceState } from '../space/types';
@@ -46,6 +49,7 @@ const NO_REACTIONS: Reaction[] = [];
 export function MessageFeed(props: MessageFeedProps) {
   const { feed, space, texts } = props;
   const sheets = useSheetLayer();
+  const seams = useMemo<BubbleSeams>(() => ({ ArtifactView: artifactViewSeam(space.agents), AttachmentView: MessageAttachment, LinkPreviews: linkPreviewsSeam(texts) }), [space.agents, texts]);
   const list = useRef<HTMLDivElement>(null);
   const atBottom = useRef(true);
   const messages = feed.messages;
@@ -125,7 +129,7 @@ export function MessageFeed(props: MessageFeedProps) {
             reactions={reactionsOf.get(message.id) ?? NO_REACTIONS} me={space.me} mine={mine}
             first={first || newRun} last={last || placed[i + 1]?.message.conversation_id !== message.conversation_id}
             favourite={props.favourites.has(message.id)} pills={props.pills} foldAnchor={anchor} unfolded={unfolded.has(message.id)}
-            actions={{ expand: () => setUnfolded((was) => new Set(was).add(message.id)), ...props.actionsFor(message, agent), fullScreen: sheets ? sheets.openMessage : undefined }} texts={texts} />
+            actions={{ expand: () => setUnfolded((was) => new Set(was).add(message.id)), ...props.actionsFor(message, agent), fullScreen: sheets ? sheets.openMessage : undefined }} seams={seams} texts={texts} />
         </div>
       );
     });

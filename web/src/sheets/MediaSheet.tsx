@@ -15,7 +15,7 @@ export function MediaSheet({ sheet, close, texts }: SheetViewProps) {
     <Sheet title={sheet.title} closeLabel={texts.close} onClose={close} actions={actions}>
       <div data-media-sheet={sheet.video ? 'video' : 'image'} className="flex h-full min-h-[60vh] items-center justify-center bg-black">
         {sheet.video ? (
-          <video src={sheet.src} poster={sheet.poster ?? undefined} controls autoPlay muted loop playsInline className="max-h-full max-w-full" />
+          <video src={sheet.src} poster={sheet.poster ?? undefined} controls autoPlay muted loop playsInline className="size-full object-contain" />
         ) : (
           <img src={sheet.src} alt={sheet.title} className="max-h-full max-w-full object-contain" />
         )}

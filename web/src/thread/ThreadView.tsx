@@ -11,7 +11,8 @@ import { Select } from '../kit/Select';
 import { UndoLine } from '../kit/form';
 import { cn } from '../kit/cn';
 import { MessageBubble, type BubbleActions, type BubbleSeams } from '../message/MessageBubble';
-import { ArtifactCard } from '../cards/ArtifactCard';
+import { artifactViewSeam } from '../artifacts/ArtifactView';
+import { MessageAttachment } from '../attachments/AttachmentView';
 import { CardBox } from '../cards/CardBox';
 import { remindOffered } from '../cards/card';
 import { ThreadComposer } from '../composer/ThreadComposer';
@@ -519,7 +520,8 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
     setScopeOff(true);
     setScopeAll(false);
   }, []);
-  const bubbleSeams = useMemo(() => ({ CardBox, ArtifactView: ArtifactCard, LinkPreviews: linkPreviewsSeam(texts), ...seams.bubble }), [seams.bubble, texts]);
+  const bubbleSeams = useMemo(() => ({ CardBox, ArtifactView: artifactViewSeam(space.agents), AttachmentView: MessageAttachment, LinkPreviews: linkPreviewsSeam(texts), ...seams.bubble }),
+    [seams.bubble, texts, space.agents]);
   const emptyHome = !!thread.home && !thread.last_message_at && data.shown && data.messages.length === 0;
   const now = new Date();
 
