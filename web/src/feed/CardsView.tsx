@@ -23,6 +23,8 @@ export interface CardsViewProps {
   onFile(item: CardItem, group: LinkedGroup): void;
   openAt(threadId: Id, messageId: Id): void;
   onOlder(): void;
+  /** The key of an address's card: a new one makes the card read its object again. */
+  cardKey(address: string): string;
   texts: Texts;
 }
 
@@ -50,7 +52,7 @@ export function CardsView(props: CardsViewProps) {
     body = (
       <ul className="grid grid-cols-[repeat(auto-fill,minmax(17rem,1fr))] gap-x-4 gap-y-5" data-testid="cards">
         {items.map((item, i) => (
-          <CardEntry key={item.key} item={item} groups={props.group.groups} onFile={props.onFile} openAt={props.openAt} texts={texts}
+          <CardEntry key={item.key} item={item} groups={props.group.groups} onFile={props.onFile} openAt={props.openAt} cardKey={props.cardKey} texts={texts}
             after={i === lastMember && hiddenMembers > 0 ? (
               <button type="button" onClick={props.onMoreMembers} className={cn(PILL, 'border-line bg-paper text-ink-soft hover:text-ink')}>
                 <Users aria-hidden className="size-3.5 shrink-0" />
@@ -95,16 +97,17 @@ interface CardEntryProps {
   onFile(item: CardItem, group: LinkedGroup): void;
   openAt(threadId: Id, messageId: Id): void;
   after: ReactNode;
+  cardKey(address: string): string;
   texts: Texts;
 }
 
-function CardEntry({ item, groups, onFile, openAt, after, texts }: CardEntryProps) {
+function CardEntry({ item, groups, onFile, openAt, after, cardKey, texts }: CardEntryProps) {
   const targets = fileTargets(item, groups);
   const latest = item.latest;
   return (
     <>
       <li className="flex min-w-0 flex-col gap-1.5" data-card-key={item.key} data-member={item.member || undefined}>
-        <LinkCard address={item.url} bare texts={texts} />
+        <LinkCard key={cardKey(item.url)} address={item.url} bare texts={texts} />
         <div className="flex min-w-0 flex-wrap items-center gap-1.5">
           {item.member && !latest ? (
             <span className={cn(PILL, 'border-transparent bg-brand-fill text-brand-deep')}>

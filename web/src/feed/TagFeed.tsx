@@ -81,10 +81,15 @@ export function TagFeed(props: TagScreenProps) {
   const [filing, setFiling] = useState<{ item: CardItem; group: LinkedGroup } | null>(null);
   const [filingStatus, setFilingStatus] = useState<{ text: string; ok: boolean } | null>(null);
   useEffect(() => setFilingStatus(null), [selection]);
+  const [readAgain, setReadAgain] = useState<Readonly<Record<string, number>>>({});
+  const cardKey = (address: string) => `${address}#${readAgain[address] ?? 0}`;
   const fileContact = async (item: CardItem, into: LinkedGroup) => {
     const answer = await joinSegment(into.address, item.url);
     setFilingStatus({ text: filingText(answer, into, texts), ok: answer === 'done' });
-    if (answer === 'done') setFiled((n) => n + 1);
+    if (answer !== 'done') return;
+    setFiled((n) => n + 1);
+    // The group's and the contact's cards read them again (the filing forgot what was read).
+    setReadAgain((seen) => ({ ...seen, [into.address]: (seen[into.address] ?? 0) + 1, [item.url]: (seen[item.url] ?? 0) + 1 }));
   };
   const offered = cardsOffered({ switchable: true, available: cards.available, loading: cards.cards === null, items: items.length, linked: linked.length });
   const view: TagView = offered ? props.screen.view ?? 'messages' : 'messages';
@@ -304,7 +309,7 @@ export function TagFeed(props: TagScreenProps) {
       ) : null}
       {linked.length > 0 ? (
         <div className="flex gap-2 overflow-x-auto border-b border-line px-4 py-2 [&>*]:w-72 [&>*]:shrink-0" data-testid="linked-objects">
-          {linked.map((address) => <LinkCard key={address} address={address} bare texts={texts} />)}
+          {linked.map((address) => <LinkCard key={cardKey(address)} address={address} bare texts={texts} />)}
         </div>
       ) : null}
       {offered ? (
@@ -316,7 +321,7 @@ export function TagFeed(props: TagScreenProps) {
       {view === 'cards' ? (
         <CardsView label={`${texts.tagViewCards} — ${label}`} cards={cards} items={items} group={group} membersShown={membersShown}
           onMoreMembers={() => setMembersShown((n) => n + MEMBERS_STEP)} status={filingStatus} onFile={(item, into) => setFiling({ item, group: into })}
-          openAt={(t, m) => nav.openMessage(t, m)} onOlder={() => void cardsState.loadOlder()} texts={texts} />
+          openAt={(t, m) => nav.openMessage(t, m)} onOlder={() => void cardsState.loadOlder()} cardKey={cardKey} texts={texts} />
       ) : (
         <MessageFeed feed={feed} space={space} texts={texts} pills={pills} favourites={props.favourites} emptyText={texts.searchNone} typing={typing} anchorTagIds={selection.tagIds}
           label={label} threadName={threadName} openAt={(t, m) => nav.openMessage(t, m)} actionsFor={actionsFor} onOlder={() => void state.loadOlder()} />
