@@ -233,3 +233,74 @@ test('a long message folds around the pill of the feed\'s tag', async () => {
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test('older back ends: tags not kept by the owner, no kinds or tag links, no feed function', async () => {
+  const row = (id, name, slug, message_count) => ({ id, family_id: ids.space, name, slug, message_count, last_message_at: null });
+  const rows = [row(INVOICES, 'invoices', 'invoice', 5), row(BANK, 'bank', 'bank', 3)];
+  const missing = (code) => ({ status: 404, body: { code, message: 'not on this back end' } });
+  const { context, page, errors } = await open({ faults: [['/rest/v1/rpc/list_tags', { status: 200, body: rows }]] });
+  await page.route((url) => url.pathname === '/rest/v1/tags' && /\bkind\b/.test(url.searchParams.get('select') ?? ''),
+    (route) => route.fulfill({ status: 400, contentType: 'application/json', headers: { 'access-control-allow-origin': '*' }, body: JSON.stringify({ code: '42703', message: 'column tags.kind does not exist' }) }));
+  await h.fault(page, '/rest/v1/tag_objects', missing('PGRST205'));
+
+  // Rows without `pinned`: no "Every tag", and a second chip replaces the first, even with Ctrl.
+  await sidebarChip(page, 'bank').waitFor();
+  assert.equal(await page.getByRole('button', { name: 'Every tag' }).count(), 0);
+  await sidebarChip(page, 'bank').click();
+  await page.getByTestId('feed-title').getByText('bank').waitFor();
+  await sidebarChip(page, 'invoices').click({ modifiers: ['Control'] });
+  await page.getByTestId('feed-title').getByText('invoices').waitFor();
+  assert.equal(await page.getByRole('button', { name: 'Take bank out of the filter' }).count(), 0);
+  // No owner's actions, readers or related tags on such a list; the share link stays.
+  await page.getByRole('button', { name: 'Copy the link to invoices' }).waitFor();
+  for (const name of ['Rename — invoices', 'Hide — invoices', 'Keep in the panel — invoices']) assert.equal(await page.getByRole('button', { name }).count(), 0, name);
+  assert.equal(await page.getByRole('group', { name: 'Tags often found with invoices' }).count(), 0);
+
+  // An unknown slug opens the manager, without kinds and without links to objects.
+  await page.goto(`${h.site}?tag=no-such-tag`);
+  const manager = page.locator('[data-screen="TagsManager"]');
+  await manager.getByTitle('Find the messages about invoices').waitFor();
+  assert.equal(await manager.getByRole('combobox', { name: 'Kind' }).count(), 0);
+  assert.equal(await manager.getByRole('button', { name: 'Link invoices to an object' }).count(), 0);
+  await h.screenshot(page, 'tags-manager-older-back-end');
+  await context.close();
+
+  // Without `tag_feed`: a feed of two tags shows the first one's messages; the favourites, the search.
+  const only = await say(SALES, 'Only the #bank on this one');
+  await insert(db, 'message_favourites', { message_id: only, account_id: ids.owner });
+  const old = await open({ faults: [['/rest/v1/rpc/tag_feed', missing('PGRST202')]] });
+  await old.page.goto(`${h.site}?tag=bank,invoice`);
+  await old.page.getByRole('button', { name: 'Take invoices out of the filter' }).waitFor();
+  await bubble(old.page, only).waitFor();
+  await old.page.getByTitle('List the favourite messages').click();
+  const search = old.page.locator('[data-screen="SearchScreen"]');
+  await search.getByRole('searchbox', { name: 'Search the messages' }).waitFor();
+  await search.getByText('Only the #bank on this one').waitFor();
+  assert.equal(await old.page.getByRole('log', { name: 'Favourite messages' }).count(), 0);
+  assert.deepEqual([...errors, ...old.errors], []);
+  await old.context.close();
+});
+
+test('the tags manager keeps what it shows when a read is refused', async () => {
+  const { context, page, errors } = await open({ faults: [['/rest/v1/tag_objects', { status: 503 }]] });
+  await page.goto(`${h.site}?tag=no-such-tag`);
+  const manager = page.locator('[data-screen="TagsManager"]');
+  await manager.getByTitle('Find the messages about bank').waitFor();
+  // Links that could not be read are not offered as if no tag had one.
+  assert.equal(await manager.getByRole('button', { name: 'Link bank to an object' }).count(), 0);
+  // From now on the list itself is refused: an action's reread keeps the rows shown.
+  let refused = 0;
+  await page.route((url) => url.pathname === '/rest/v1/tags', (route) => {
+    if (route.request().method() !== 'GET') return route.continue();
+    refused++;
+    return route.fulfill({ status: 503, contentType: 'application/json', headers: { 'access-control-allow-origin': '*' }, body: '{"message":"unavailable"}' });
+  });
+  await manager.getByRole('button', { name: 'Keep in the panel — bank' }).click();
+  while (refused === 0) await page.waitForTimeout(100);
+  await page.waitForTimeout(300);
+  await manager.getByTitle('Find the messages about bank').waitFor();
+  await manager.getByTitle('Find the messages about invoices').waitFor();
+  assert.equal(await manager.getByText('No tag.', { exact: true }).count(), 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});

@@ -4,7 +4,8 @@ import { Fragment, useEffect, useState, type FormEvent } from 'react';
 import { Eye, EyeOff, Link2, Pencil, Pin, PinOff, Plus, Search, X } from 'lucide-react';
 import type { TagScreenProps } from '../app/screenProps';
 import { backend } from '../backend/client';
-import { isMissingFeature } from '../backend/errors';
+import { isMissingFeature, isOfflineError } from '../backend/errors';
+import { markOffline } from '../connectivity';
 import type { Id, Tag, TagObject } from '../backend/records';
 import { crmObjectLabel, parseCrmObject } from '../crm/crmObject';
 import { cn } from '../kit/cn';
@@ -25,10 +26,7 @@ async function allTags(spaceId: Id): Promise<Tag[]> {
   const read = (columns: string) => backend().from('tags').select(columns).eq('family_id', spaceId).order('message_count', { ascending: false }).limit(ALL_TAGS);
   let answer = await read(`${ROW_COLUMNS}, kind`);
   if (answer.error && isMissingFeature(answer.error)) answer = await read(ROW_COLUMNS);
-  if (answer.error) {
-    console.error('tags', answer.error);
-    return [];
-  }
+  if (answer.error) throw answer.error;
   return (answer.data ?? []) as unknown as Tag[];
 }
 
@@ -59,11 +57,13 @@ export function TagsManager(props: TagScreenProps) {
   useEffect(() => {
     if (!spaceId) return;
     let current = true;
-    void Promise.all([allTags(spaceId), tagObjects(spaceId)]).then(([tags, links]) => {
-      if (!current) return;
-      setRows(tags);
-      setObjects(links);
-    });
+    // A read that fails keeps what is shown: the table never empties because a read was refused.
+    const failed = (what: string) => (error: unknown) => {
+      if (isOfflineError(error)) markOffline();
+      else console.error(what, error);
+    };
+    void allTags(spaceId).then((tags) => current && setRows(tags), failed('tags'));
+    void tagObjects(spaceId).then((links) => current && setObjects(links), failed('tag objects'));
     return () => {
       current = false;
     };

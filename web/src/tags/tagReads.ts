@@ -51,11 +51,14 @@ export async function resolveTagLink(spaceId: Id, text: string, client: BackendC
   return { tags, view: link.view };
 }
 
-/** The space's tag objects by tag id (the last row read wins); null without the table. */
+/**
+ * The space's tag objects by tag id (the last row read wins); null without the table. Any other
+ * error is thrown: a refused read must not pass for a space whose tags link nothing.
+ */
 export async function tagObjects(spaceId: Id, client: BackendClient = backend()): Promise<Map<Id, TagObject> | null> {
   const { data, error } = await client.from('tag_objects').select('tag_id, system, object_kind, object_id, url').eq('family_id', spaceId);
   if (error && isMissingFeature(error)) return null;
-  if (error) console.error('tag objects', error);
+  if (error) throw error;
   return new Map(((data ?? []) as TagObject[]).map((row) => [row.tag_id, row]));
 }
 
