@@ -10,6 +10,7 @@ import { shownHost } from '../links/hosts';
 import { openOutside } from '../links/openPage';
 import { useAnswer } from '../links/useAnswer';
 import { Sheet } from '../sheets/Sheet';
+import { PdfFrame } from '../sheets/PdfFrame';
 import { sheetChecks, sheetKinds, useSheetLayer, type MentionsContext, type SheetViewProps } from '../sheets/SheetLayer';
 import { fill, type Texts } from '../texts';
 import { ActivityRow } from './ActivityRow';
@@ -196,7 +197,7 @@ export function DocumentSheet({ address, mentions, close, texts }: { address: st
           </div>
           <MentionsSection address={address} mentions={mentions} place="above" close={close} texts={texts} />
           {data.pdfUrl ? (
-            <iframe src={data.pdfUrl} title={title} referrerPolicy="no-referrer" className="min-h-[50vh] w-full flex-1 border-0 bg-white" />
+            <PdfFrame key={data.pdfUrl} address={data.pdfUrl} title={title} className="min-h-[50vh] w-full flex-1 border-0 bg-white" />
           ) : (
             <div className="flex flex-1 flex-col items-center justify-center gap-3 p-8 text-center">
               <p className="text-sm text-ink-soft">{texts.cannotShowHere}</p>

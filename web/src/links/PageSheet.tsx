@@ -12,7 +12,7 @@ import { isSheetAddress, shownHost } from './hosts';
 import { openInWindow, openOutside } from './openPage';
 import { previewOf } from './preview';
 
-const SANDBOX = 'allow-scripts allow-same-origin allow-popups allow-popups-to-escape-sandbox allow-forms allow-downloads';
+export const PAGE_SANDBOX = 'allow-scripts allow-same-origin allow-popups allow-popups-to-escape-sandbox allow-forms allow-downloads';
 
 export interface OpenRequest {
   url: string;
@@ -100,7 +100,7 @@ export function PageSheet({ address, firstTitle, close, texts }: PageSheetProps)
       </div>
     );
   } else if (test) {
-    content = <iframe ref={frame} src={address} title={title} sandbox={test.pdf ? undefined : SANDBOX} referrerPolicy="no-referrer" className="min-h-[60vh] w-full flex-1 border-0 bg-white" />;
+    content = <iframe ref={frame} src={address} title={title} sandbox={test.pdf ? undefined : PAGE_SANDBOX} referrerPolicy="no-referrer" className="min-h-[60vh] w-full flex-1 border-0 bg-white" />;
   } else {
     content = <div className="flex-1" />;
   }
