@@ -127,6 +127,8 @@ test('a feed with nothing to show as cards keeps its messages; a linked object a
   await page.getByRole('log', { name: 'plainjar' }).getByText('Nothing cited here').waitFor();
   assert.equal(await page.getByRole('radiogroup', { name: 'Show the messages or the cards' }).count(), 0);
   assert.equal(await cardsView(page).count(), 0);
+  // The address names what is shown.
+  await addressIs(page, /^\?tag=plainjar$/);
 
   await page.goto(`${h.site}?tag=emptylinked&view=cards`);
   await cardsView(page).getByText('No message here cites an object.').waitFor();

@@ -63,16 +63,18 @@ export function TagFeed(props: TagScreenProps) {
 
   // ---- cards: what the messages cite, and the CRM group linked to the tags ----
   const [cards, cardsState] = useTagCards(spaceId, tagIds);
-  const [objects, setObjects] = useState<Map<Id, TagObject> | null>(null);
+  // The space's tag objects, read again when the feed's tags change (a link may have been made).
+  const [objects, setObjects] = useState<{ space: Id; map: Map<Id, TagObject> | null } | null>(null);
   useEffect(() => {
     if (!spaceId) return setObjects(null);
     let live = true;
-    void tagObjects(spaceId).then((found) => live && setObjects(found));
+    void tagObjects(spaceId).then((map) => live && setObjects({ space: spaceId, map }));
     return () => {
       live = false;
     };
   }, [spaceId, tagIds.join(',')]); // eslint-disable-line react-hooks/exhaustive-deps
-  const linked = useMemo(() => linkedObjects(tagIds, objects), [tagIds, objects]);
+  const objectsRead = !!spaceId && objects?.space === spaceId;
+  const linked = useMemo(() => linkedObjects(tagIds, objectsRead ? objects!.map : null), [tagIds, objects, objectsRead]);
   const [filed, setFiled] = useState(0);
   const group = useLinkedGroup(linkedSegments(linked), filed, segmentCard);
   const items = useMemo(() => cardItems(group.members, cards.cards ?? []), [group.members, cards.cards]);
@@ -91,9 +93,14 @@ export function TagFeed(props: TagScreenProps) {
     // The group's and the contact's cards read them again (the filing forgot what was read).
     setReadAgain((seen) => ({ ...seen, [into.address]: (seen[into.address] ?? 0) + 1, [item.url]: (seen[item.url] ?? 0) + 1 }));
   };
-  const offered = cardsOffered({ switchable: true, available: cards.available, loading: cards.cards === null, items: items.length, linked: linked.length });
+  const offered = cardsOffered({ switchable: true, available: cards.available, loading: cards.cards === null || !objectsRead || group.pending, items: items.length, linked: linked.length });
   const view: TagView = offered ? props.screen.view ?? 'messages' : 'messages';
   const setView = (next: TagView) => nav.setTagScreen({ ...props.screen, view: next });
+  // A feed asked for its cards that turns out to have none shows, and is named by, its messages.
+  const settled = cards.cards !== null && objectsRead && !group.pending;
+  useEffect(() => {
+    if (settled && !offered && props.screen.view === 'cards') setView('messages');
+  }, [settled, offered, props.screen.view]); // eslint-disable-line react-hooks/exhaustive-deps
   const ownerActions = owner && owned ? tagState : null;
 
   // ---- the single tag's row ----
@@ -312,7 +319,7 @@ export function TagFeed(props: TagScreenProps) {
           {linked.map((address) => <LinkCard key={cardKey(address)} address={address} bare texts={texts} />)}
         </div>
       ) : null}
-      {offered ? (
+      {offered && settled ? (
         <div className="flex justify-center border-b border-line px-4 py-2">
           <ViewSwitch label={texts.tagViewLabel} value={view} onChange={setView}
             options={[{ value: 'messages', label: texts.tagViewMessages }, { value: 'cards', label: texts.tagViewCards }]} />
