@@ -318,3 +318,40 @@ describe('the prompter', () => {
     await context.close();
   });
 });
+
+describe('playing a take', () => {
+  test('the seeded take is prepared, then plays in the media sheet from its parts', async () => {
+    const sales = '40000000-0000-4000-8000-000000000007';
+    const { page, context } = await openAs(sales);
+    const preview = page.getByRole('button', { name: 'Walkthrough of the quote — Play full screen' });
+    await preview.waitFor();
+    // The label of the preview while its parts are fetched, caught as it changes.
+    await page.evaluate(() => {
+      window.__labels = [];
+      new MutationObserver(() => {
+        for (const b of document.querySelectorAll('[data-artifact-kind="take"] button')) {
+          const label = b.getAttribute('aria-label');
+          if (window.__labels.at(-1) !== label) window.__labels.push(label);
+        }
+      }).observe(document, { subtree: true, attributes: true, attributeFilter: ['aria-label'] });
+    });
+    let release;
+    const held = new Promise((go) => (release = go));
+    const part = (url) => /\/storage\/v1\/object\/.*000000\.webm/.test(url.href);
+    await page.route(part, async (route) => {
+      await held;
+      await route.continue();
+    });
+    await preview.click();
+    await page.getByRole('button', { name: 'Walkthrough of the quote — Preparing the take…' }).waitFor();
+    release();
+    const video = page.locator('[data-media-sheet="video"] video');
+    await video.waitFor();
+    assert.match(await video.getAttribute('src'), /^blob:/);
+    await waitFor(() => video.evaluate((v) => v.readyState), (state) => state >= 2, 'the video to load');
+    assert.equal(await page.getByRole('dialog').getAttribute('aria-label'), 'Walkthrough of the quote');
+    await h.screenshot(page, 'studio-take-playing');
+    assert.deepEqual(await page.evaluate(() => window.__labels.filter((l) => l.includes('Preparing'))), ['Walkthrough of the quote — Preparing the take…']);
+    await context.close();
+  });
+});

@@ -33,6 +33,8 @@ export interface ThreadComposerProps {
   onSendFiles(files: File[], caption: string | null): Promise<boolean>;
   tools?: ReactNode;
   actions?: ReactNode;
+  /** The Studio's button; on narrow screens it makes room while a text is typed and nothing records. */
+  studio?: { button: ReactNode; recording: boolean };
 }
 
 export function ThreadComposer(props: ThreadComposerProps) {
@@ -84,7 +86,12 @@ export function ThreadComposer(props: ThreadComposerProps) {
       onSendFiles={props.onSendFiles}
       reply={props.reply ? { author: props.reply.author, text: props.reply.message.transcript || props.reply.message.body || '', cancel: props.reply.cancel } : null}
       tools={props.tools}
-      actions={props.actions}
+      actions={
+        <>
+          {props.actions}
+          {props.studio && !props.studio.recording && draft.trim() ? <span className="hidden md:contents">{props.studio.button}</span> : props.studio?.button}
+        </>
+      }
       preview={preview ? <AnswerPreview rule={preview.rule} agents={answering} texts={texts} /> : null}
       marks={marks}
       onDraft={setDraft}

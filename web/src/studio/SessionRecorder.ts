@@ -12,6 +12,7 @@ import { buildManifest, sessionDescription, TAKE_MIME, takeCard, takeRow, wholeS
 import { PartUploader } from './PartUploader';
 import { claimFolder, partStore } from './PartStore';
 import { BUCKET, manifestPath, posterPath, sessionFolderName, trackFolder } from './paths';
+import { NO_RECORDER } from './panelLine';
 import { failureReason, IDLE, NO_PROGRESS, sessionProgress, type RecorderState } from './progress';
 
 const STILL_AFTER_MS = 1000;
@@ -95,7 +96,7 @@ export class SessionRecorder {
     const inputs: MediaStream[] = [];
     try {
       const support = studioSupport();
-      if (!support.camera || !support.recorder) throw new Error('no recorder in this web view');
+      if (!support.camera || !support.recorder) throw new Error(NO_RECORDER);
       inputs.push(await captureSource(source));
       const mic = await captureMicrophone();
       inputs.push(mic);

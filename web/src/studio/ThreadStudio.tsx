@@ -36,5 +36,5 @@ export function useThreadStudio({ threadId, familyId, online, texts }: { threadI
       start={(source) => void recorder.start(source, threadId, familyId)}
       stop={() => recorder.stop()} />
   ) : null;
-  return { offered: !!recorder, read, panel, prompter, button };
+  return { offered: !!recorder, read, panel, prompter, button, recording };
 }

@@ -1,5 +1,6 @@
 // The inputs of a recording: the screen or the camera, the microphone, and what the web view
 // offers to record them with.
+import { canRecord } from '../composer/useVoiceRecorder';
 import type { Source } from './formats';
 
 /** An error with a name of its own, so the panel can tell what could not be captured. */
@@ -21,7 +22,8 @@ export function studioSupport(): StudioSupport {
   return {
     camera: typeof devices?.getUserMedia === 'function',
     screen: typeof devices?.getDisplayMedia === 'function',
-    recorder: typeof MediaRecorder !== 'undefined',
+    // The composer's own test: a recorder that takes a silent track (WebKitGTK's refuses).
+    recorder: canRecord(),
   };
 }
 

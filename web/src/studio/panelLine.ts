@@ -5,6 +5,8 @@ import { clock } from './manifest';
 import type { RecorderState } from './progress';
 
 export const NO_SCREEN = 'NoScreenCapture';
+/** The failure of a web view that cannot record at all (the desktop program's engine here). */
+export const NO_RECORDER = 'no recorder in this web view';
 
 type NoScreenKey = 'studioNoScreen' | 'studioNoScreenMacBrowser' | 'studioNoScreenWindows' | 'studioNoScreenLinux' | 'studioNoScreenBrowser';
 
@@ -41,6 +43,7 @@ export function panelLine(state: RecorderState, texts: Texts, platform: Platform
     case 'ready':
       return publishError ? { text: publishError, alert: true } : { text: fill(texts.sessionReady, { time: clock(state.durationSec) }), alert: false };
     case 'failed':
+      if (state.reason === NO_RECORDER) return { text: texts.studioNoRecorder, alert: true };
       return state.reason.startsWith(NO_SCREEN)
         ? { text: noScreenText(texts, platform), alert: true }
         : { text: fill(texts.sessionFailed, { reason: state.reason }), alert: true };

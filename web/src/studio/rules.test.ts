@@ -185,6 +185,7 @@ describe('session progress and the panel', () => {
     ['ready', { kind: 'ready', attachmentId: 'a', posterAttachmentId: null, durationSec: 61, startedAt: t0, localFile: null }, 'web', null, { text: 'Recording ready · 1:01', alert: false }],
     ['ready, post failed', { kind: 'ready', attachmentId: 'a', posterAttachmentId: null, durationSec: 61, startedAt: t0, localFile: null }, 'web', 'denied (HTTP 403)', { text: 'denied (HTTP 403)', alert: true }],
     ['failed', { kind: 'failed', reason: 'part 0 was refused: denied (HTTP 403)', localFile: null }, 'web', null, { text: 'The recording could not finish: part 0 was refused: denied (HTTP 403)', alert: true }],
+    ['no recorder in the web view', { kind: 'failed', reason: 'no recorder in this web view', localFile: null }, 'desktop', null, { text: en.studioNoRecorder, alert: true }],
     ['no screen on a Mac', { kind: 'failed', reason: 'NoScreenCapture: denied', localFile: null }, 'macos', null, { text: en.studioNoScreen, alert: true }],
     ['no screen on Linux', { kind: 'failed', reason: 'NoScreenCapture: denied', localFile: null }, 'desktop', null, { text: en.studioNoScreenLinux, alert: true }],
     ['no screen on Windows', { kind: 'failed', reason: 'NoScreenCapture: denied', localFile: null }, 'windows', null, { text: en.studioNoScreenWindows, alert: true }],

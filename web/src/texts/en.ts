@@ -169,6 +169,7 @@ export const en = {
   studioNoScreenWindows: "This app cannot capture the screen here: record your camera, or allow screen capture in Windows Settings › Privacy & security",
   studioNoScreenLinux: "This app cannot capture the screen here: record your camera, or allow screen sharing in your desktop's settings",
   studioNoScreenBrowser: "This browser cannot capture the screen here: record your camera, or allow screen sharing for this page in the browser's settings",
+  studioNoRecorder: "This app cannot record here: its web view has no media recorder. Open Vell in a browser to record a take.",
   studioKept: "Kept on this device",
   studioShowFiles: "Show the files",
   prompterUse: "Read in the Studio",

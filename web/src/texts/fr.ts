@@ -169,6 +169,7 @@ export const fr: Texts = {
   studioNoScreenWindows: "Cette app ne peut pas capturer l'écran ici : enregistrez votre caméra, ou autorisez la capture d'écran dans Paramètres Windows › Confidentialité et sécurité",
   studioNoScreenLinux: "Cette app ne peut pas capturer l'écran ici : enregistrez votre caméra, ou autorisez le partage d'écran dans les réglages de votre bureau",
   studioNoScreenBrowser: "Ce navigateur ne peut pas capturer l'écran ici : enregistrez votre caméra, ou autorisez le partage d'écran pour cette page dans les réglages du navigateur",
+  studioNoRecorder: "Cette app ne peut pas enregistrer ici : sa vue web n'a pas d'enregistreur. Ouvrez Vell dans un navigateur pour enregistrer une prise.",
   studioKept: "Gardé sur cet appareil",
   studioShowFiles: "Afficher les fichiers",
   prompterUse: "Lire dans le Studio",

@@ -169,6 +169,7 @@ export const nl: Texts = {
   studioNoScreenWindows: "Deze app kan het scherm hier niet opnemen: neem je camera op, of sta schermopname toe in Windows-instellingen › Privacy en beveiliging",
   studioNoScreenLinux: "Deze app kan het scherm hier niet opnemen: neem je camera op, of sta scherm delen toe in de instellingen van je bureaublad",
   studioNoScreenBrowser: "Deze browser kan het scherm hier niet opnemen: neem je camera op, of sta scherm delen voor deze pagina toe in de instellingen van de browser",
+  studioNoRecorder: "Deze app kan hier niet opnemen: de webweergave heeft geen mediarecorder. Open Vell in een browser om een opname te maken.",
   studioKept: "Bewaard op dit apparaat",
   studioShowFiles: "Bestanden tonen",
   prompterUse: "Voorlezen in de Studio",

@@ -659,7 +659,7 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
         reply={reply ? { message: reply, author: authorOf(reply), cancel: () => setReply(null) } : null}
         lastMessage={data.messages.at(-1) ?? null} seed={props.seed} onSeedUsed={props.onSeedUsed}
         onSend={send} onSendAudio={sendAudio} onSendFiles={sendFiles}
-        actions={<><div className="hidden items-center gap-2 md:flex">{pickers}</div>{studio.button}</>} />
+        actions={<div className="hidden items-center gap-2 md:flex">{pickers}</div>} studio={studio.button ? { button: studio.button, recording: studio.recording } : undefined} />
 
       {dragging ? (
         <div className="pointer-events-none absolute inset-0 z-30 flex items-center justify-center bg-brand-fill backdrop-blur-[1px]">
