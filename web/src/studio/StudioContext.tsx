@@ -5,6 +5,7 @@ import type { BackendClient } from '../backend/client';
 import type { Texts } from '../texts';
 import { liveFolders, partStore, purgeLeftovers } from './PartStore';
 import { SessionRecorder, type StudioSnapshot } from './SessionRecorder';
+import './takePlayback';
 import { takeTitle } from './takeTitle';
 
 const StudioContext = createContext<SessionRecorder | null>(null);
