@@ -2,11 +2,15 @@
 //  - a 200-message thread read as a member, straight on PostgreSQL, against the same read
 //    without row-level security (as the superuser); median of sequential reads (goal ≤ 2×);
 //  - reads a second of that thread's latest 40 messages through the data API with 50 clients
-//    at once (goal ≥ 2,000/s), and with 8, against the same query run directly.
+//    at once, each a person of the space (goal ≥ 2,000/s); the same 50 clients as one person,
+//    who holds at most `db_connections_per_caller` connections at once; and with 8, against
+//    the same query run directly.
 // Needs the database cluster (scripts/start) running.
 // Usage: node --import tsx bench/thread-read.ts [seconds per side]
+import { randomUUID } from 'node:crypto';
 import pg from 'pg';
 import { loadConfig } from '../src/config.ts';
+import { signJwt } from '../src/jwt.ts';
 import { startBackend, ids } from '../test/harness.ts';
 
 const seconds = Number(process.argv[2] ?? 3);
@@ -20,13 +24,26 @@ const connect = (user: string, password: string, max: number) =>
 const admin = connect('postgres', config.secrets.db_superuser_password, 1);
 await admin.query(`insert into messages (conversation_id, sender_kind, kind, body, created_at)
   select $1, 'system', 'text', 'message ' || g, now() - make_interval(secs => 1000 - g) from generate_series(1, 200) g`, [ids.home]);
+// Fifty people of the space, members of its common thread, each with a token.
+const people = Array.from({ length: 50 }, () => randomUUID());
+await admin.query(`update families set plan = 'enterprise' where id = $1`, [ids.space]);
+await admin.query(`
+  with p as (select unnest($1::uuid[]) as id),
+  u as (insert into auth.users (id, email) select id, 'reader-' || id || '@vell.test' from p returning id),
+  a as (insert into accounts (id) select id from u returning id),
+  f as (insert into family_members (family_id, account_id) select $2, id from a returning account_id)
+  insert into conversation_members (conversation_id, member_kind, member_id) select $3, 'human', account_id from f
+  on conflict do nothing`, [people, ids.space, ids.home]);
+const iat = Math.floor(Date.now() / 1000);
+const tokens = people.map((sub) => signJwt({ sub, role: 'authenticated', aud: 'authenticated', iat, exp: iat + 3600 },
+  config.secrets.jwt_secret));
 await admin.query('analyze');
 
-async function rate(parallel: number, one: () => Promise<void>): Promise<number> {
+async function rate(parallel: number, one: (client: number) => Promise<void>): Promise<number> {
   const end = Date.now() + seconds * 1000;
   let done = 0;
-  await Promise.all(Array.from({ length: parallel }, async () => {
-    while (Date.now() < end) { await one(); done++; }
+  await Promise.all(Array.from({ length: parallel }, async (_, client) => {
+    while (Date.now() < end) { await one(client); done++; }
   }));
   return done / seconds;
 }
@@ -69,13 +86,14 @@ const unrestricted = await timed(async () => {
 });
 
 const url = `${backend.url}/rest/v1/messages?select=*&conversation_id=eq.${ids.home}&order=created_at.desc&limit=40`;
-const viaApi = (parallel: number) => rate(parallel, async () => {
-  const r = await fetch(url, { headers: { apikey: backend.anon, Authorization: `Bearer ${token}` } });
+const viaApi = (parallel: number, tokenOf: (client: number) => string = () => token) => rate(parallel, async (client) => {
+  const r = await fetch(url, { headers: { apikey: backend.anon, Authorization: `Bearer ${tokenOf(client)}` } });
   if (!r.ok) throw new Error(`data API: ${r.status}`);
   await r.arrayBuffer();
 });
 const api8 = await viaApi(8);
-const api50 = await viaApi(50);
+const api50 = await viaApi(50, (client) => tokens[client]);
+const api50one = await viaApi(50);
 const direct = await rate(8, async () => { await readAsMember(threadRead.replace('limit 200', 'limit 40')); });
 await asMember.end();
 await admin.end();
@@ -83,5 +101,5 @@ await backend.stop();
 
 console.log(`200-message read as a member: ${restricted.toFixed(2)} ms, without row-level security ${unrestricted.toFixed(2)} ms, ` +
   `ratio ${(restricted / unrestricted).toFixed(2)} (goal ≤ 2)`);
-console.log(`data API, 50 clients: ${api50.toFixed(0)} reads/s (goal ≥ 2,000)`);
+console.log(`data API, 50 clients: ${api50.toFixed(0)} reads/s (goal ≥ 2,000); the 50 as one person: ${api50one.toFixed(0)} reads/s`);
 console.log(`thread read, 8 clients: data API ${api8.toFixed(0)}/s, direct ${direct.toFixed(0)}/s, ratio ${(api8 / direct).toFixed(2)}`);

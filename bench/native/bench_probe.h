@@ -31,11 +31,12 @@ inline constexpr const char* first_script_probe =
     "window.webkit.messageHandlers.vellbench.postMessage('first-script'), { once: true });";
 
 // A body for webkit_web_view_call_async_javascript_function: `call` is an expression that
-// starts one round trip and answers a promise. Answers microseconds per round trip.
-inline std::string round_trip_loop(const std::string& call, int count) {
+// starts one round trip and answers a promise. Answers microseconds per round trip, after
+// `warm` round trips left out.
+inline std::string round_trip_loop(const std::string& call, int count, int warm = 200) {
     return "const count = " + std::to_string(count) + ";\n"
            "const once = () => " + call + ";\n"
-           "for (let i = 0; i < 200; i++) await once().catch(() => {});\n"
+           "for (let i = 0; i < " + std::to_string(warm) + "; i++) await once().catch(() => {});\n"
            "const start = performance.now();\n"
            "for (let i = 0; i < count; i++) await once().catch(() => {});\n"
            "return (performance.now() - start) * 1000 / count;";
@@ -59,9 +60,10 @@ inline void install_probe(WebKitWebView* view, std::function<void()> on_first_sc
 }
 
 // Runs the loop in the page and hands its figure (µs per round trip, or -1) to `done`.
-inline void measure_round_trip(WebKitWebView* view, const std::string& call, int count, std::function<void(double)> done) {
+inline void measure_round_trip(WebKitWebView* view, const std::string& call, int count, std::function<void(double)> done,
+                               int warm = 200) {
     auto* callback = new std::function<void(double)>(std::move(done));
-    std::string body = round_trip_loop(call, count);
+    std::string body = round_trip_loop(call, count, warm);
     webkit_web_view_call_async_javascript_function(
         view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer data) {
