@@ -3,6 +3,7 @@
 // few of the pool's connections at once, and each statement is cut short well before the
 // others would give up waiting for a connection.
 import pg from 'pg';
+import { prepareValue } from 'pg/lib/utils.js';
 import type { Config } from './config.ts';
 import type { Claims } from './jwt.ts';
 
@@ -89,10 +90,9 @@ function callerKey(role: Role, claims: Claims): string | null {
   return typeof claims.sub === 'string' ? claims.sub : null;
 }
 
-export async function runAs<T>(pool: pg.Pool, role: Role, claims: Claims, work: (db: Db) => Promise<T>): Promise<T> {
+// A connection for one caller, held by `use` with the caller's turn at the gate.
+async function withConnection<T>(pool: pg.Pool, role: Role, claims: Claims, use: (db: pg.PoolClient) => Promise<T>): Promise<T> {
   if (!isRole(role)) throw new Error(`not a role: ${String(role)}`);
-  // Pools of other databases (the CRM stand-in's) have their own accounts and no limits here.
-  const limits = limitsOf.get(pool);
   const gate = gates.get(pool);
   const key = callerKey(role, claims);
   if (gate && key) await gate.enter(key);
@@ -105,18 +105,7 @@ export async function runAs<T>(pool: pg.Pool, role: Role, claims: Claims, work: 
       throw err;
     }
     try {
-      const sub = limits && role === 'authenticated' && typeof claims.sub === 'string' && uuidRule.test(claims.sub) ? claims.sub : null;
-      // The transaction's start and the caller's role and claims in one round trip: a text of
-      // two statements, every value in it a quoted literal.
-      const text = (v: string) => db.escapeLiteral(v);
-      const [, set] = await db.query(`begin; select set_config('role', ${text(role)}, true),
-          set_config('request.jwt.claims', ${text(JSON.stringify(claims))}, true),
-          set_config('statement_timeout', ${text(`${limits?.statementMs ?? 15_000}ms`)}, true),
-          ${sub ? `auth.account_exists(${text(sub)}::uuid)` : 'true'} as alive`) as unknown as pg.QueryResult<{ alive: boolean }>[];
-      if (!set.rows[0].alive) throw new AccountGone();
-      const result = await work(db);
-      await db.query('commit');
-      return result;
+      return await use(db);
     } catch (err) {
       await db.query('rollback').catch(() => {});
       throw err;
@@ -126,4 +115,54 @@ export async function runAs<T>(pool: pg.Pool, role: Role, claims: Claims, work: 
   } finally {
     if (gate && key) gate.leave(key);
   }
+}
+
+// The start of the caller's transaction as SQL text: its role, claims and statement timeout,
+// and for a signed-in person of the gateway's pool the check that the account still exists
+// (`alive`). Every value in it is a quoted literal.
+function transactionStart(pool: pg.Pool, db: pg.PoolClient, role: Role, claims: Claims, check: 'answer' | 'raise'): string {
+  const limits = limitsOf.get(pool);
+  const sub = limits && role === 'authenticated' && typeof claims.sub === 'string' && uuidRule.test(claims.sub) ? claims.sub : null;
+  const text = (v: string) => db.escapeLiteral(v);
+  const alive = !sub ? 'true' : check === 'answer' ? `auth.account_exists(${text(sub)}::uuid)` : `auth.require_account(${text(sub)}::uuid)`;
+  return `begin; select set_config('role', ${text(role)}, true),
+      set_config('request.jwt.claims', ${text(JSON.stringify(claims))}, true),
+      set_config('statement_timeout', ${text(`${limits?.statementMs ?? 15_000}ms`)}, true), ${alive} as alive`;
+}
+
+export async function runAs<T>(pool: pg.Pool, role: Role, claims: Claims, work: (db: Db) => Promise<T>): Promise<T> {
+  return withConnection(pool, role, claims, async (db) => {
+    // The transaction's start and the caller's role and claims in one round trip.
+    const [, set] = await db.query(transactionStart(pool, db, role, claims, 'answer')) as unknown as pg.QueryResult<{ alive: boolean }>[];
+    if (!set.rows[0].alive) throw new AccountGone();
+    const result = await work(db);
+    await db.query('commit');
+    return result;
+  });
+}
+
+// One statement as the caller in one round trip: the transaction's start, the statement with
+// its values written in as quoted literals (as the client library would send them), and the
+// commit, as one text of statements run in turn. A deleted account's check raises, so the
+// statement after it never runs.
+export async function queryAs<R extends pg.QueryResultRow>(pool: pg.Pool, role: Role, claims: Claims, sql: string,
+  values: unknown[]): Promise<pg.QueryResult<R>> {
+  return withConnection(pool, role, claims, async (db) => {
+    const statement = sql.replace(/\$(\d+)/g, (_, n: string) => literalOf(db, values[Number(n) - 1]));
+    try {
+      const results = await db.query(`${transactionStart(pool, db, role, claims, 'raise')}; ${statement}; commit`) as unknown as pg.QueryResult<R>[];
+      return results[2];
+    } catch (err) {
+      if ((err as { code?: string }).code === accountGoneCode) throw new AccountGone();
+      throw err;
+    }
+  });
+}
+
+const accountGoneCode = 'VL401'; // auth.require_account
+
+function literalOf(db: pg.PoolClient, value: unknown): string {
+  const text = prepareValue(value);
+  if (text === null) return 'null';
+  return db.escapeLiteral(typeof text === 'string' ? text : `\\x${text.toString('hex')}`);
 }

@@ -78,6 +78,28 @@ describe('the page\'s reads', () => {
     assert.equal(revoked.error, null);
   });
 
+  test('filter values that look like SQL or placeholders are only values', async () => {
+    const bodies = ["it's", 'back\\slash \\\'', '$1', "$2'); delete from messages; --", 'E\'\\x41\'', '{"a",b}', 'naïve ✓'];
+    const made = await owner.from('messages').insert(bodies.map((body) => ({ conversation_id: ids.home, sender_kind: 'human',
+      sender_id: ids.owner, kind: 'text', body }))).select('id');
+    assert.equal(made.error, null);
+    try {
+      for (const body of bodies) {
+        const { data, error } = await owner.from('messages').select('body').eq('conversation_id', ids.home).eq('body', body);
+        assert.equal(error, null, body);
+        assert.deepEqual(data, [{ body }], body);
+      }
+      // (the client sends an in-list's quotes unescaped, so the list leaves out the one with quotes)
+      const listed = bodies.filter((body) => !body.includes('"'));
+      const all = await owner.from('messages').select('body').in('body', listed);
+      assert.deepEqual(all.data!.map((m) => m.body).sort(), [...listed].sort());
+      const none = await owner.from('messages').select('id').eq('body', "x' or 'a'='a");
+      assert.deepEqual(none.data, []);
+    } finally {
+      await b.admin().from('messages').delete().in('id', made.data!.map((m) => m.id));
+    }
+  });
+
   test('single answers one object, else PGRST116; maybeSingle answers null', async () => {
     const one = await owner.from('families').select('id,name').eq('id', ids.space).single();
     assert.equal(one.data!.name, 'Maison Test');

@@ -2,7 +2,7 @@
 // answers them, each request in one transaction as the caller's role.
 import type { IncomingMessage, ServerResponse } from 'node:http';
 import pg from 'pg';
-import { runAs, type Db } from '../db.ts';
+import { queryAs, runAs, type Db } from '../db.ts';
 import { callerOf, HttpError, readJson, send, type Caller, type Context } from '../http.ts';
 import type { Module } from '../module.ts';
 import { columnOf, filterSql, ident, orderSql, Params, patternLimits, shapeSql, tableOf, tableRef, type EmbedOptions } from './build.ts';
@@ -92,7 +92,8 @@ function answerRows(req: IncomingMessage, body: string, count: number): string {
 const contentRange = (offset: number, count: number, total?: number) =>
   `${count === 0 ? '*' : `${offset}-${offset + count - 1}`}/${total ?? '*'}`;
 
-async function readRows(db: Db, t: Table, q: Query, wantCount: boolean) {
+// The read of a table's rows as one statement answering their JSON and their number.
+function rowsQuery(t: Table, q: Query) {
   const p = new Params();
   const shape = shapeSql(schema!, t, 't0', q.select, q.embeds, p);
   const conds = [...q.filters.map((f) => filterSql(t, 't0', f, p)), ...shape.innerJoins];
@@ -100,13 +101,25 @@ async function readRows(db: Db, t: Table, q: Query, wantCount: boolean) {
   let sql = `select ${shape.columns} from ${tableRef(t)} t0${where}${orderSql(t, 't0', q.orders)}`;
   if (q.limit !== undefined) sql += ` limit ${q.limit}`;
   if (q.offset !== undefined) sql += ` offset ${q.offset}`;
-  const r = await db.query(`select coalesce(json_agg(_r), '[]'::json)::text as body, count(*)::int as n from (${sql}) _r`, p.values);
+  return { sql: `select coalesce(json_agg(_r), '[]'::json)::text as body, count(*)::int as n from (${sql}) _r`, where, values: p.values };
+}
+
+async function readRows(db: Db, t: Table, q: Query, wantCount: boolean) {
+  const read = rowsQuery(t, q);
+  const r = await db.query(read.sql, read.values);
   let total: number | undefined;
   if (wantCount) {
-    const c = await db.query(`select count(*)::int as n from ${tableRef(t)} t0${where}`, p.values);
+    const c = await db.query(`select count(*)::int as n from ${tableRef(t)} t0${read.where}`, read.values);
     total = c.rows[0].n;
   }
   return { body: r.rows[0].body as string, count: r.rows[0].n as number, total };
+}
+
+const wantsCount = (req: IncomingMessage) => String(req.headers.prefer ?? '').includes('count=exact');
+
+function rowsAnswer(req: IncomingMessage, q: Query, r: { body: string; count: number; total?: number }): Answer {
+  return { status: 200, body: req.method === 'HEAD' ? null : answerRows(req, r.body, r.count),
+    headers: { 'Content-Range': contentRange(q.offset ?? 0, r.count, r.total) } };
 }
 
 function payloadRows(t: Table, body: unknown, columnsParam: string | null): { rows: Record<string, unknown>[]; columns: string[] } {
@@ -236,6 +249,14 @@ async function answer(req: IncomingMessage, url: URL, caller: Caller, path: stri
   checkProfile(req);
   const method = req.method ?? 'GET';
   const body = method === 'GET' || method === 'HEAD' || method === 'DELETE' ? undefined : await readJson(req);
+  // A plain read is one statement, sent with its transaction in one round trip.
+  if ((method === 'GET' || method === 'HEAD') && !path.startsWith('rpc/') && !wantsCount(req)) {
+    const t = tableOf(schema!, path);
+    const q = readQuery(url, req);
+    const read = rowsQuery(t, q);
+    const r = await queryAs<{ body: string; n: number }>(ctxPool!, caller.role, caller.claims, read.sql, read.values);
+    return rowsAnswer(req, q, { body: r.rows[0].body, count: r.rows[0].n });
+  }
   return runAs(ctxPool!, caller.role, caller.claims, async (db) => {
     if (path.startsWith('rpc/')) {
       const name = path.slice(4);
@@ -254,10 +275,7 @@ async function answer(req: IncomingMessage, url: URL, caller: Caller, path: stri
     switch (method) {
       case 'GET':
       case 'HEAD': {
-        const count = String(req.headers.prefer ?? '').includes('count=exact');
-        const r = await readRows(db, t, q, count);
-        return { status: 200, body: method === 'HEAD' ? null : answerRows(req, r.body, r.count),
-          headers: { 'Content-Range': contentRange(q.offset ?? 0, r.count, r.total) } };
+        return rowsAnswer(req, q, await readRows(db, t, q, wantsCount(req)));
       }
       case 'POST': return insert(db, req, url, t, q, body);
       case 'PATCH': return update(db, req, t, q, body);
