@@ -144,6 +144,9 @@ test('artifacts: pictures, animations and videos open in the media sheet, demos 
   assert.equal(await preview(deck).getAttribute('title'), 'Open in browser');
   await bubble(page, still.id).scrollIntoViewIfNeeded();
   await h.screenshot(page, 'sheets-artifacts');
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await h.screenshot(page, 'sheets-artifacts-night');
+  await page.emulateMedia({ colorScheme: 'light' });
 
   // A picture, and an animation that is no video, open as pictures; a video animation plays.
   const cases = [[still, 'img', 'image'], [gif, 'img', 'image'], [clip, 'video', 'video']];
