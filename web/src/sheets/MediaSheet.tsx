@@ -17,7 +17,7 @@ export function MediaSheet({ sheet, close, texts }: SheetViewProps) {
         {sheet.video ? (
           <video src={sheet.src} poster={sheet.poster ?? undefined} controls autoPlay muted loop playsInline className="size-full object-contain" />
         ) : (
-          <img src={sheet.src} alt={sheet.title} className="max-h-full max-w-full object-contain" />
+          <img src={sheet.src} alt={sheet.title} className="size-full object-contain" />
         )}
       </div>
     </Sheet>

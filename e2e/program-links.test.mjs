@@ -1,0 +1,125 @@
+// Links, sheets and attachments in the real program under Xvfb. Another site's page is served on
+// loopback over TLS behind a loopback proxy that stands in for the internet, under a public name
+// and without CORS: only the program's own HTTP client can read it, so its card shows that the
+// preview came through the native plug-in. A page opens in a window of its own; a page sheet, a
+// picture and a media sheet are shown over the thread.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { launch, waitFor } from './lib/harness.mjs';
+import { root } from './lib/page.mjs';
+import { startProgramBackend } from './lib/program-backend.mjs';
+import { htmlPage, startSiteProxy, startTlsSite } from './lib/tls-site.mjs';
+import { ids, insert, serviceClient } from './lib/thread-rows.mjs';
+
+const sales = '40000000-0000-4000-8000-000000000007';
+const name = 'news.vell-e2e.example';
+const png = readFileSync(join(root, 'backend/seed/storage/attachments', ids.owner, '5a000000-0000-4000-8000-000000000002.png'));
+
+const pageOf = (title, description) => htmlPage(title, `<p>${description}</p>`)
+  .replace('<meta property="og:site_name"', `<meta property="og:description" content="${description}"><meta property="og:image" content="/banner.png"><meta property="og:site_name"`);
+
+describe('links in the program', () => {
+  let backend, site, proxy, program, page, db;
+  let origin;
+  const inThread = (fn, ...args) => page.execute(fn, ...args);
+
+  before(async () => {
+    site = await startTlsSite((path) => ({
+      '/launch': { type: 'text/html; charset=utf-8', body: pageOf('Launch day', 'Everything about the launch, in one page.') },
+      '/story': { type: 'text/html; charset=utf-8', body: pageOf('The chair story', 'How the oak chair was made.') },
+      '/banner.png': { type: 'image/png', body: png },
+    })[path] ?? null, { name, cors: false });
+    proxy = await startSiteProxy(name, site.port);
+    origin = `https://${name}:${site.port}`;
+    backend = await startProgramBackend();
+    db = serviceClient({ backendUrl: backend.url, keys: backend.keys });
+    program = await launch({
+      capabilities: { acceptInsecureCerts: true },
+      env: { CURL_CA_BUNDLE: site.certificate, https_proxy: proxy.url, HTTPS_PROXY: proxy.url, no_proxy: '127.0.0.1,localhost', NO_PROXY: '127.0.0.1,localhost' },
+    });
+    page = await program.appWindow();
+    await backend.signInProgram(page, 'owner@vell.test');
+    await waitFor(() => inThread((id) => !!document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`), sales),
+      { what: 'the Sales group in the sidebar', timeout: 30_000 });
+  });
+
+  after(async () => {
+    db?.realtime.disconnect();
+    await program?.stop();
+    await backend?.stop();
+    proxy?.close();
+    site?.close();
+  });
+
+  const openSales = () => inThread((id) => document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`).click(), sales);
+
+  test('a link preview is read through the program\'s own HTTP client', async () => {
+    const [message] = await insert(db, 'messages', [{ conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text',
+      body: `The launch: ${origin}/launch — and the story:\n${origin}/story` }]);
+    await openSales();
+    await waitFor(() => inThread((id) => document.querySelectorAll(`[data-message-id="${id}"] [data-link-card="preview"]`).length === 2, message.id),
+      { what: 'two preview cards', timeout: 30_000 });
+    const titles = await inThread((id) => [...document.querySelectorAll(`[data-message-id="${id}"] [data-link-card="preview"] .font-semibold`)].map((e) => e.textContent), message.id);
+    assert.deepEqual(titles, ['Launch day', 'The chair story']);
+    // The site allows no other origin to read it and was reached only through the proxy: the
+    // reads came from the native client, not from the page's engine.
+    const read = site.requests.find((r) => r.path === '/launch');
+    assert.equal(read.headers.accept, 'text/html,application/xhtml+xml');
+    assert.equal(read.headers.origin, undefined);
+    assert.doesNotMatch(read.headers['user-agent'] ?? '', /AppleWebKit/);
+    assert.ok(proxy.tunnels.includes(`${name}:${site.port}`), proxy.tunnels.join(', '));
+    await waitFor(() => inThread((id) => !!document.querySelector(`[data-message-id="${id}"] [data-link-card="preview"] img`), message.id),
+      { what: 'the banner' });
+    await inThread((id) => document.querySelector(`[data-message-id="${id}"]`).scrollIntoView({ block: 'center' }), message.id);
+    await page.screenshot('program-links-previews');
+  });
+
+  test('a page opens in a window of its own', async () => {
+    const app = await page.current();
+    await inThread(() => document.querySelector('[data-link-card="preview"] button[aria-label="Open in a window"]').click());
+    await page.windowAt(`${origin}/launch`, { timeout: 20_000 });
+    await waitFor(() => page.execute(() => document.readyState === 'complete' && document.title), { what: 'the page window to load', timeout: 20_000 });
+    assert.equal(await page.title(), 'Launch day');
+    // The site's page gets no script interface of the program.
+    assert.equal(await page.execute(() => typeof window.__VELL_SHELL__), 'undefined');
+    // A new window draws its first frame a moment after its page has loaded.
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await page.screenshot('program-links-page-window');
+    await page.closeWindow();
+    await page.switchTo(app);
+  });
+
+  test('a page sheet for the space\'s preview hosts, and an artifact in the media sheet', async () => {
+    const { error } = await db.from('families').update({ settings: { preview_hosts: [name] } }).eq('id', ids.space);
+    assert.equal(error, null);
+    await inThread(() => void setTimeout(() => location.reload(), 0));
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    await waitFor(() => inThread(() => document.readyState === 'complete'), { what: 'the page to load again' });
+    await waitFor(() => inThread((id) => !!document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`), sales), { what: 'the sidebar', timeout: 30_000 });
+    await openSales();
+    await waitFor(() => inThread(() => document.querySelector('[data-link-card="preview"] a')?.title === 'Open here'), { what: 'a card that opens here', timeout: 30_000 });
+    await inThread(() => document.querySelector('[data-link-card="preview"] a').click());
+    await waitFor(() => inThread(() => document.querySelector('[role="dialog"][aria-label="Launch day"] iframe')?.getAttribute('src') ?? null), { what: 'the page sheet', timeout: 20_000 });
+    assert.match(await inThread(() => document.querySelector('[role="dialog"] iframe').getAttribute('sandbox')), /allow-scripts/);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await page.screenshot('program-links-page-sheet');
+    await inThread(() => document.querySelector('[role="dialog"]').dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })));
+    await waitFor(() => inThread(() => document.querySelectorAll('[role="dialog"]').length === 0), { what: 'the sheet to close' });
+
+    const [artifact] = await insert(db, 'messages', [
+      { conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'card', body: 'The front view',
+        card: { kind: 'artifact', title: 'Chair, front view', media: 'image', attachment_id: '50000000-0000-4000-8000-000000000002', made_by: 'bruno' }, attachment_ids: [] },
+      { conversation_id: sales, sender_kind: 'human', sender_id: ids.owner, kind: 'image', body: 'From above', attachment_ids: ['50000000-0000-4000-8000-000000000002'] },
+      { conversation_id: sales, sender_kind: 'human', sender_id: ids.owner, kind: 'file', body: 'statement.pdf', attachment_ids: ['50000000-0000-4000-8000-000000000003'] },
+    ]);
+    await waitFor(() => inThread(() => !!document.querySelector('[data-attachment="image"] img') && !!document.querySelector('a[data-attachment="file"]')
+      && !!document.querySelector('[data-card="artifact"] [data-artifact-preview="image"]')), { what: 'the attachments and the artifact', timeout: 30_000 });
+    await inThread(() => document.querySelector('[data-attachment="image"]').scrollIntoView({ block: 'end' }));
+    await page.screenshot('program-links-attachments');
+    await inThread((id) => document.querySelector(`[data-message-id="${id}"] [data-card="artifact"] > button`).click(), artifact.id);
+    await waitFor(() => inThread(() => !!document.querySelector('[role="dialog"][aria-label="Chair, front view"] [data-media-sheet="image"] img')), { what: 'the media sheet' });
+    await page.screenshot('program-links-media-sheet');
+  });
+});
