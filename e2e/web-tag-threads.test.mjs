@@ -85,6 +85,11 @@ test('a thread narrowed by its tags: the bar, a pill, sending and "Show the whol
   await bubble(page, bank).waitFor({ state: 'detached' });
   await bubble(page, both).waitFor();
   await h.screenshot(page, 'thread-tags-narrowed');
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await page.waitForTimeout(400); // colours ease over
+
+  await h.screenshot(page, 'thread-tags-narrowed-night');
+  await page.emulateMedia({ colorScheme: 'light' });
 
   // The whole thread again.
   await section(page, SALES).getByRole('button', { name: 'Show the whole thread' }).click();
@@ -178,6 +183,11 @@ test('agents at work show in a tag feed, from the first read and live', async ()
   const bruno = log.getByRole('status', { name: 'Bruno is writing…' });
   await bruno.waitFor();
   await h.screenshot(page, 'tag-feed-typing');
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await page.waitForTimeout(400); // colours ease over
+
+  await h.screenshot(page, 'tag-feed-typing-night');
+  await page.emulateMedia({ colorScheme: 'light' });
 
   const { error } = await db.from('runner_jobs').update({ status: 'done' }).eq('id', running.id);
   assert.equal(error, null);
@@ -217,6 +227,11 @@ test('a long message folds around the pill of the feed\'s tag', async () => {
   assert.ok(await fold.evaluate((el) => el.scrollTop) > 0);
   assert.ok(mark.y - box.y < mark.height, `the pill's line opens the box (${mark.y - box.y} px down)`);
   await h.screenshot(page, 'tag-feed-fold-anchor');
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await page.waitForTimeout(400); // colours ease over
+
+  await h.screenshot(page, 'tag-feed-fold-anchor-night');
+  await page.emulateMedia({ colorScheme: 'light' });
 
   // "Read more" shows the whole message from its start.
   await shown.getByRole('button', { name: 'Read more' }).click();

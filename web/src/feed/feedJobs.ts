@@ -1,6 +1,6 @@
 // Agents at work in a tag feed: the running jobs of the threads it may write to, read again when
 // those threads or the space's activity change, and followed live on the "feed-jobs:" channel.
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import type { RealtimeChannel } from '@supabase/supabase-js';
 import { backend, type BackendClient } from '../backend/client';
 import { channelStatusWatcher } from '../connectivity';
@@ -51,44 +51,65 @@ async function freshChannel(client: BackendClient, name: string): Promise<Realti
   return client.channel(name);
 }
 
-/** The running jobs of these threads, live. */
+/**
+ * The running jobs of these threads, live. The list is read once the channel has joined (and
+ * again when the activity moves), so that no change falls between the read and the channel;
+ * changes that come while a read is out are applied again to its answer.
+ */
 export function useFeedJobs(threadIds: readonly Id[], activity: string | null, client: BackendClient = backend()): FeedJob[] {
   const key = sortedIds(threadIds).join(',');
   const sorted = useMemo(() => (key ? key.split(',') : []), [key]);
   const [jobs, setJobs] = useState<FeedJob[]>([]);
+  const read = useRef<(() => void) | null>(null);
 
   useEffect(() => {
     setJobs([]);
+    read.current = null;
     if (sorted.length === 0) return;
     let current = true;
     let channel: RealtimeChannel | null = null;
+    let during: JobChange[] | null = null;
+    const readNow = async () => {
+      const arrived: JobChange[] = [];
+      during = arrived;
+      const { data, error } = await client.from('runner_jobs').select(JOB_COLUMNS).in('conversation_id', sorted).eq('status', 'running');
+      if (during === arrived) during = null;
+      if (!current) return;
+      // A failed read keeps what the channel has shown.
+      if (error) return console.error('feed jobs', error);
+      setJobs(arrived.reduce((list, change) => jobsAfter(list, change, sorted), (data ?? []) as FeedJob[]));
+    };
+    const watch = channelStatusWatcher();
     void freshChannel(client, feedJobsChannel(sorted)).then((made) => {
       if (!current) return void client.removeChannel(made);
       channel = made
         .on('postgres_changes' as never, { event: '*', schema: 'public', table: 'runner_jobs' } as never, ((change: JobChange) => {
-          if (current) setJobs((now) => jobsAfter(now, change, sorted));
+          if (!current) return;
+          during?.push(change);
+          setJobs((now) => jobsAfter(now, change, sorted));
         }) as never)
-        .subscribe(channelStatusWatcher());
+        .subscribe((status: string) => {
+          watch(status);
+          if (status === 'SUBSCRIBED' && current) {
+            read.current = () => void readNow();
+            void readNow();
+          }
+        });
     });
     return () => {
       current = false;
+      read.current = null;
       if (channel) void client.removeChannel(channel);
     };
   }, [sorted, client]);
 
+  // The space moved: read again (once the channel is there; until then its join reads).
+  const seen = useRef(activity);
   useEffect(() => {
-    if (sorted.length === 0) return;
-    let current = true;
-    void client.from('runner_jobs').select(JOB_COLUMNS).in('conversation_id', sorted).eq('status', 'running').then(({ data, error }) => {
-      if (!current) return;
-      // A failed read keeps what the channel has shown.
-      if (error) return console.error('feed jobs', error);
-      setJobs((data ?? []) as FeedJob[]);
-    });
-    return () => {
-      current = false;
-    };
-  }, [sorted, activity, client]);
+    if (seen.current === activity) return;
+    seen.current = activity;
+    read.current?.();
+  }, [activity]);
 
   return jobs;
 }
