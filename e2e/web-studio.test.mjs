@@ -290,6 +290,35 @@ describe('leaving the thread', () => {
   });
 });
 
+describe('by keyboard, at night', () => {
+  test('the Studio menu opens from the keyboard, its arrows and Enter start a take, Escape closes it and gives focus back', async () => {
+    const since = await dbNow();
+    const { page, context } = await openAs(ids.family, { colorScheme: 'dark' });
+    const button = page.getByRole('button', { name: RECORD });
+    await button.focus();
+    await page.keyboard.press('Enter');
+    const menu = page.getByRole('menu', { name: 'Studio' });
+    await menu.waitFor();
+    assert.deepEqual(await menu.getByRole('menuitem').allTextContents(), ['My screen and my microphone', 'My camera and my microphone']);
+    await h.screenshot(page, 'studio-menu-night');
+    await page.keyboard.press('Escape');
+    await menu.waitFor({ state: 'detached' });
+    assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('aria-label')), RECORD);
+    await page.keyboard.press('Enter');
+    await menu.waitFor();
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await waitForLine(page, 'Recording · 0:02');
+    await h.screenshot(page, 'studio-recording-night');
+    // Showing another thread ends the recording; its take still goes to the thread it was made in.
+    await showThread(page, ids.projects);
+    await waitFor(() => cardsSince(ids.family, since), (rows) => rows.length === 1, 'the card in the first thread', 600);
+    assert.deepEqual(await cardsSince(ids.projects, since), []);
+    assert.deepEqual((await takesSince(since)).map((t) => t.kind), ['camera', 'mic']);
+    await context.close();
+  });
+});
+
 describe('the prompter', () => {
   test('opens from "Read in the Studio", holds its pace between 80 and 220, and pauses on a tap while recording', async () => {
     const { page, context } = await openAs(ids.family);
@@ -312,6 +341,9 @@ describe('the prompter', () => {
     await page.getByTestId('prompter-text').click();
     await prompter.getByText('Paused · tap to go on').waitFor();
     await h.screenshot(page, 'studio-prompter');
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await h.screenshot(page, 'studio-prompter-night');
+    await page.emulateMedia({ colorScheme: 'light' });
     await page.getByRole('button', { name: STOP }).click();
     await prompter.getByRole('button', { name: 'Close the prompter' }).click();
     await prompter.waitFor({ state: 'detached' });

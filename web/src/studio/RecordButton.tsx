@@ -7,7 +7,8 @@ import { MENU_ITEM_HEIGHT, MENU_PADDING, type Point } from '../menu/placement';
 import type { Texts } from '../texts';
 import type { Source } from './formats';
 
-const MENU_TITLE_HEIGHT = 28;
+/** About the floating menu's width: it opens leftwards from the button's right edge. */
+const MENU_WIDTH = 272;
 
 export function RecordButton({ recording, start, stop, disabled, texts }: { recording: boolean; start(source: Source): void; stop(): void; disabled: boolean; texts: Texts }) {
   const button = useRef<HTMLButtonElement>(null);
@@ -17,7 +18,7 @@ export function RecordButton({ recording, start, stop, disabled, texts }: { reco
     const box = button.current?.getBoundingClientRect();
     if (!box) return;
     // Just above the button, so the composer stays in sight.
-    setMenuAt({ x: box.left, y: Math.max(8, box.top - 2 * MENU_ITEM_HEIGHT - MENU_PADDING - MENU_TITLE_HEIGHT) });
+    setMenuAt({ x: Math.max(8, box.right - MENU_WIDTH), y: Math.max(8, box.top - 2 * MENU_ITEM_HEIGHT - MENU_PADDING - 4) });
   };
   return (
     <>

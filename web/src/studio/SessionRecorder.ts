@@ -166,10 +166,7 @@ export class SessionRecorder {
     session.still = new Promise((resolve) =>
       setTimeout(() => resolve(picture && picture.readyState === 'live' ? takeStill(picture) : null), STILL_AFTER_MS),
     );
-    void keepAwake().then((release) => {
-      if (this.recording && this.session === session) session.awake = release;
-      else release?.();
-    });
+    session.awake = keepAwake();
     for (const input of inputs) for (const t of input.getTracks()) t.addEventListener('ended', () => this.session === session && this.stop());
     void this.settle(session);
     for (const track of session.tracks) track.recorder.start(PART_MS);

@@ -74,14 +74,29 @@ export async function takeStill(track: MediaStreamTrack): Promise<Blob | null> {
   }
 }
 
-/** The screen stays awake while recording, where the web view offers it. */
-export async function keepAwake(): Promise<(() => void) | null> {
-  const lock = typeof navigator === 'undefined' ? undefined : (navigator as Navigator & { wakeLock?: { request(kind: 'screen'): Promise<{ release(): Promise<void> }> } }).wakeLock;
-  if (!lock) return null;
-  try {
-    const sentinel = await lock.request('screen');
-    return () => void sentinel.release().catch(() => {});
-  } catch {
-    return null;
-  }
+interface WakeSentinel {
+  released: boolean;
+  release(): Promise<void>;
+}
+
+/**
+ * Keeps the screen awake until the answer is called, where the web view offers it. The browser
+ * lets go of the lock while the page is hidden; it is asked for again when the page shows.
+ */
+export function keepAwake(): () => void {
+  const lock = typeof navigator === 'undefined' ? undefined : (navigator as Navigator & { wakeLock?: { request(kind: 'screen'): Promise<WakeSentinel> } }).wakeLock;
+  if (!lock || typeof document === 'undefined') return () => {};
+  let sentinel: WakeSentinel | null = null;
+  let done = false;
+  const ask = () => {
+    if (done || document.visibilityState !== 'visible' || (sentinel && !sentinel.released)) return;
+    lock.request('screen').then((got) => (done ? void got.release().catch(() => {}) : (sentinel = got)), () => {});
+  };
+  document.addEventListener('visibilitychange', ask);
+  ask();
+  return () => {
+    done = true;
+    document.removeEventListener('visibilitychange', ask);
+    void sentinel?.release().catch(() => {});
+  };
 }
