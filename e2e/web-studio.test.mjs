@@ -319,6 +319,21 @@ describe('by keyboard, at night', () => {
   });
 });
 
+describe('on a narrow screen', () => {
+  test('the Studio button makes room while a text is typed, and comes back when the field is empty', async () => {
+    const { page, context } = await openAs(ids.family, { viewport: { width: 420, height: 760 } });
+    const button = page.getByRole('button', { name: RECORD });
+    await button.waitFor();
+    const field = page.getByRole('textbox', { name: 'Write a message…' });
+    await field.fill('A few words');
+    await button.waitFor({ state: 'hidden' });
+    await h.screenshot(page, 'studio-narrow-typing');
+    await field.fill('');
+    await button.waitFor();
+    await context.close();
+  });
+});
+
 describe('the prompter', () => {
   test('opens from "Read in the Studio", holds its pace between 80 and 220, and pauses on a tap while recording', async () => {
     const { page, context } = await openAs(ids.family);
