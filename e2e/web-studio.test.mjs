@@ -167,6 +167,14 @@ describe('a camera take', () => {
     assert.equal(still.size, poster.byte_size);
     assert.deepEqual([...new Uint8Array(await still.slice(0, 2).arrayBuffer())], [0xff, 0xd8], 'a JPEG');
     assert.equal(await partsOnDevice(page), 0);
+
+    // The posted take plays again from its stored parts, its poster on the card.
+    await card.getByRole('button', { name: `${message.card.title} — Play full screen` }).click();
+    const video = page.locator('[data-media-sheet="video"] video');
+    await video.waitFor();
+    await waitFor(() => video.evaluate((v) => v.readyState), (state) => state >= 2, 'the take to load');
+    assert.match(await video.getAttribute('src'), /^blob:/);
+    await h.screenshot(page, 'studio-own-take-playing');
     await context.close();
   });
 
