@@ -233,6 +233,31 @@ describe('what each subscriber receives', () => {
   }
 });
 
+test('judging rows as other people is the realtime service\'s alone', async () => {
+  const config = loadConfig();
+  const db = new pg.Client({ host: config.db_host, port: config.db_port, database: 'vell_test_realtime',
+    user: 'authenticator', password: config.secrets.db_authenticator_password });
+  await db.connect();
+  const cases: [string, string, string][] = [
+    ['anon', JSON.stringify([{ role: 'service_role', claims: {} }]), '42501'],
+    ['authenticated', JSON.stringify([{ role: 'service_role', claims: {} }]), '42501'],
+    ['service_role', JSON.stringify([{ role: 'postgres', claims: {} }]), '22023'],
+    ['service_role', JSON.stringify([{ claims: { sub: ids.owner } }]), '22023'],
+  ];
+  try {
+    for (const [role, subscribers, code] of cases) {
+      await db.query('begin');
+      await db.query("select set_config('role', $1, true)", [role]);
+      const failed = await db.query("select * from realtime.visible_rows('messages', $1::jsonb, '[]')", [subscribers])
+        .then(() => 'answered', (err) => err.code);
+      await db.query('rollback');
+      assert.equal(failed, code, `${role} asking for ${subscribers}`);
+    }
+  } finally {
+    await db.end();
+  }
+});
+
 describe('the subscription lifecycle', () => {
   test('a dropped socket rejoins with a second SUBSCRIBED and delivers again', async () => {
     const l = await listen(people.member!, 'family', [{ event: 'INSERT', table: 'messages' }]);

@@ -4,7 +4,7 @@
 // once. One batch at a time, in order, so no table's changes are ever reordered.
 import pg from 'pg';
 import type { Config } from '../config.ts';
-import { runAs } from '../db.ts';
+import { queryAs, runAs } from '../db.ts';
 import { bindingMatches, takesDeletes, type Change } from './bindings.ts';
 import { keysOf, loadCatalog, type Catalog } from './catalog.ts';
 import { canReceive, type Channel, type Subscriber } from './channel.ts';
@@ -189,8 +189,8 @@ export class Hub {
   }
 
   private async read(ids: number[]): Promise<Change[]> {
-    const rows = await runAs(this.pool, 'service_role', {}, (db) =>
-      db.query(`select id, table_name, type, record, old_record, readers, commit_timestamp from realtime.changes where id = any($1)`, [ids]));
+    const rows = await queryAs(this.pool, 'service_role', {},
+      'select id, table_name, type, record, old_record, readers, commit_timestamp from realtime.changes where id = any($1::bigint[])', [ids]);
     const byId = new Map(rows.rows.map((r) => [Number(r.id), r]));
     return ids.flatMap((id) => {
       const r = byId.get(id);
@@ -251,9 +251,9 @@ export class Hub {
     await Promise.all(shares(askers).map(async (share) => {
       let answer: pg.QueryResult<{ subscriber: number; ord: number | null; outcome: string }>;
       try {
-        answer = await runAs(this.pool, 'service_role', {}, (db) => db.query(
+        answer = await queryAs(this.pool, 'service_role', {},
           'select subscriber, ord, outcome from realtime.visible_rows($1, $2::jsonb, $3::jsonb)',
-          [table, JSON.stringify(share.map((a) => a.subscriber)), rowsJson]));
+          [table, JSON.stringify(share.map((a) => a.subscriber)), rowsJson]);
       } catch (err) {
         // These subscribers miss these changes; the other shares still get theirs.
         return console.error(`realtime check on ${table}:`, (err as Error).message);

@@ -42,7 +42,7 @@ const realtime: Module = {
       joinsPerSecond: ctx.config.realtime_joins_per_second, framesPerSecond: ctx.config.realtime_frames_per_second };
     // Judging runs on connections of its own, so their plans stay warm and a busy data API
     // never holds delivery up.
-    hub = new Hub(ctx.config, openPool(ctx.config, ctx.config.db_name, judgingConnections, 'vell-realtime'));
+    hub = new Hub(ctx.config, openPool(ctx.config, ctx.config.db_name, judgingConnections, 'vell-realtime-judge'));
     await hub.start();
     pinger = setInterval(pingAll, 30_000);
     pinger.unref();
