@@ -17,8 +17,6 @@ describe('a document frame', () => {
     ['a site answering nothing readable', 'https://crm.test/c/invoice', null, PAGE_SANDBOX],
     ['a local copy typed PDF', `blob:${own}/pdf-copy`, 'application/pdf', null],
     ['a local copy of HTML', `blob:${own}/html-copy`, 'text/html', ''],
-    ['a local address of another origin', 'blob:https://evil.test/copy', 'application/pdf', PAGE_SANDBOX],
-    ['a script address', 'javascript:alert(1)', 'application/pdf', PAGE_SANDBOX],
   ])('%s', async (_, address, type, sandbox) => {
     // A local copy answers with its own type, as a site answers with its content type.
     vi.stubGlobal('fetch', vi.fn(async () => {
@@ -28,5 +26,12 @@ describe('a document frame', () => {
     const { container } = render(<PdfFrame address={address} title="Invoice" />);
     await waitFor(() => expect(container.querySelector('iframe')).not.toBeNull());
     expect(container.querySelector('iframe')!.getAttribute('sandbox')).toBe(sandbox);
+  });
+
+  it.each([['blob:https://evil.test/copy'], ['javascript:alert(1)'], ['data:application/pdf;base64,JVBERg=='], ['http://crm.test/invoice.pdf']])('frames nothing for %s', async (address) => {
+    vi.stubGlobal('fetch', vi.fn(async () => new Response('%PDF', { headers: { 'content-type': 'application/pdf' } })));
+    const { container } = render(<PdfFrame address={address} title="Invoice" />);
+    await waitFor(() => expect(container.querySelector('[data-pdf-frame="refused"]')).not.toBeNull());
+    expect(container.querySelector('iframe')).toBeNull();
   });
 });

@@ -25,7 +25,9 @@ export function PdfFrame({ address, title, className }: { address: string; title
       live = false;
     };
   }, [address]);
-  if (pdf?.address !== address) return <div className={className} />;
+  // Only an https document or a local copy is ever framed.
+  const framable = isSheetAddress(address) || isOwnLocal(address, ownOrigins());
+  if (!framable || pdf?.address !== address) return <div className={className} data-pdf-frame={framable ? 'waiting' : 'refused'} />;
   // A local copy shares this page's origin: one that is not a PDF gets no rights at all.
   const sandbox = pdf.pdf ? undefined : isOwnLocal(address, ownOrigins()) ? '' : PAGE_SANDBOX;
   return <iframe src={address} title={title} referrerPolicy="no-referrer" sandbox={sandbox} data-pdf-frame={pdf.pdf ? 'pdf' : 'sandboxed'} className={className} />;

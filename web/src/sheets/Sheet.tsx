@@ -1,7 +1,7 @@
 // A full-window panel over the screen: a dimmed backdrop and a dialog with a header (title,
 // actions, close) above its content. Escape or a press on the backdrop closes it; Tab stays
 // inside it; the focus goes back where it was when it closes.
-import { useEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { X } from 'lucide-react';
 
@@ -42,13 +42,32 @@ function keepFocusInside(box: HTMLElement, event: KeyboardEvent): void {
   }
 }
 
+/** How deep a sheet sits: one opened over another is drawn inside its content. */
+const Depth = createContext(0);
+/** The open sheets; the deepest holds the focus. */
+const openSheets: { depth: number; box: HTMLElement }[] = [];
+const topSheet = () => openSheets.reduce<(typeof openSheets)[number] | null>((top, s) => (!top || s.depth >= top.depth ? s : top), null);
+
 export function Sheet({ title, actions = [], closeLabel, onClose, children }: SheetProps) {
   const box = useRef<HTMLDivElement>(null);
   const opener = useRef<Element | null>(null);
+  const depth = useContext(Depth);
   useEffect(() => {
     opener.current = document.activeElement;
+    const self = box.current ? { depth, box: box.current } : null;
+    if (self) openSheets.push(self);
     box.current?.focus();
+    // Focus that leaves for the screen behind (Tab out of a framed page, a click through) comes
+    // back to the top sheet; a dialog or menu opened over the sheets keeps it.
+    const keep = (event: FocusEvent) => {
+      const target = event.target as Element | null;
+      if (!self || topSheet() !== self || !target || self.box.contains(target) || target.closest?.('[role="dialog"], [role="alertdialog"], [role="menu"], [role="listbox"]')) return;
+      self.box.focus();
+    };
+    document.addEventListener('focusin', keep);
     return () => {
+      document.removeEventListener('focusin', keep);
+      if (self) openSheets.splice(openSheets.indexOf(self), 1);
       const back = opener.current as HTMLElement | null;
       if (back?.isConnected) back.focus?.();
     };
@@ -82,7 +101,7 @@ export function Sheet({ title, actions = [], closeLabel, onClose, children }: Sh
             <X className="size-4" />
           </button>
         </header>
-        <div className="min-h-0 flex-1 overflow-y-auto">{children}</div>
+        <div className="min-h-0 flex-1 overflow-y-auto"><Depth.Provider value={depth + 1}>{children}</Depth.Provider></div>
         <button type="button" onClick={onClose}
           className="absolute bottom-4 left-1/2 inline-flex -translate-x-1/2 items-center gap-1.5 rounded-full bg-ink px-4 py-2 text-sm font-medium text-paper shadow-lg sm:hidden">
           <X aria-hidden className="size-4" />

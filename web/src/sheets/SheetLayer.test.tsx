@@ -134,6 +134,14 @@ describe('a sheet', () => {
     expect(onClose).toHaveBeenCalledOnce();
   });
 
+  it('keeps the focus: focus on the screen behind comes back, a sheet above keeps its own', () => {
+    render(<><button type="button">behind</button><Nested /></>);
+    screen.getByText('behind').focus();
+    expect(document.activeElement).toBe(screen.getByRole('dialog', { name: 'Inner' }));
+    screen.getByText('in inner').focus();
+    expect(document.activeElement).toBe(screen.getByText('in inner'));
+  });
+
   it('takes the focus, and gives it back to what had it when it closes', () => {
     layer();
     const opener = screen.getByText('opener');
