@@ -91,9 +91,13 @@ test('a thread narrowed by its tags: the bar, a pill, sending and "Show the whol
   await h.screenshot(page, 'thread-tags-narrowed-night');
   await page.emulateMedia({ colorScheme: 'light' });
 
-  // The whole thread again.
+  // The whole thread again, at its newest message.
   await section(page, SALES).getByRole('button', { name: 'Show the whole thread' }).click();
   await bubble(page, plain).waitFor();
+  await page.waitForFunction((id) => {
+    const box = document.querySelector(`section[data-thread="${id}"] [role="log"]`);
+    return box && box.scrollHeight - box.scrollTop - box.clientHeight < 4;
+  }, SALES, { timeout: 5000 });
   assert.equal(await section(page, SALES).getByRole('button', { name: 'Show the whole thread' }).count(), 0);
 
   // A pinned tag's pill narrows the thread the same way; a pill of the chosen tag is only text.

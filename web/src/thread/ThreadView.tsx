@@ -327,10 +327,15 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
   const lastSender = shownMessages.at(-1)?.sender_kind === 'agent' ? shownMessages.at(-1)?.sender_id : null;
   const typingBubbles = data.typingAgentIds.filter((id) => id !== lastSender).map((id) => space.agents.find((a) => a.id === id)).filter((a): a is Agent => !!a);
 
+  // The list is drawn again when the thread comes back from a narrowed view: it starts at its bottom.
+  const listShown = !(scopeAll || threadTags.length > 0);
+  useLayoutEffect(() => {
+    if (listShown) atBottom.current = true;
+  }, [listShown]);
   useLayoutEffect(() => {
     const box = list.current;
     if (box && atBottom.current && !focusId) toBottom(box);
-  }, [shownMessages.length, typingBubbles.length, focusId, data.shown, toBottom]);
+  }, [shownMessages.length, typingBubbles.length, focusId, data.shown, listShown, toBottom]);
   // Messages grow after they are first laid out (off-screen ones are sized when drawn, sound
   // and pictures arrive): a list read at the bottom stays there.
   const content = useRef<HTMLDivElement>(null);
@@ -347,7 +352,7 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
     });
     observer.observe(inner);
     return () => observer.disconnect();
-  }, [focusId, scopeAll, toBottom]);
+  }, [focusId, listShown, toBottom]);
 
   const focusHandled = useRef<Id | null>(null);
   useEffect(() => {
