@@ -120,6 +120,8 @@ describe('CRM cards in the program', () => {
     await page.execute(() => [...document.querySelectorAll('[data-object-card="tamo-contact"] a')].find((a) => a.textContent === 'Jane Doe').click());
     await waitFor(() => page.execute(() => !!document.querySelector('[role="dialog"][aria-label="Jane Doe"] [data-contact-sheet]')
       && document.querySelector('[role="dialog"]').textContent.includes('Office chairs')), { what: 'Jane\'s sheet' });
+    // The deal's amount reads as in Chromium, though the program runs under a POSIX locale.
+    assert.ok(await page.execute(() => document.querySelector('[role="dialog"]').textContent.includes('€4,200.00')), 'the amount as in Chromium');
     await waitFor(() => page.execute(() => document.querySelector('[role="dialog"] [data-mentions-section]')?.textContent.includes('Messages that name it')),
       { what: 'the messages naming Jane under her sheet' });
     await page.screenshot('program-crm-sheet');

@@ -6,9 +6,10 @@ import { X } from 'lucide-react';
 import { cn } from '../kit/cn';
 import type { Texts } from '../texts';
 import { chosenDay, dayText, daysOnAt, MAX_DAYS_AHEAD, reminderChoices, type Choice } from './reminders';
+import { pageLocale } from '../locale/formatLocale';
 
 const choiceTime = (at: Date, now: Date) =>
-  new Intl.DateTimeFormat(undefined, dayText(at) === dayText(now) ? { hour: '2-digit', minute: '2-digit' } : { weekday: 'short', day: 'numeric', month: 'short', hour: '2-digit', minute: '2-digit' }).format(at);
+  new Intl.DateTimeFormat(pageLocale(), dayText(at) === dayText(now) ? { hour: '2-digit', minute: '2-digit' } : { weekday: 'short', day: 'numeric', month: 'short', hour: '2-digit', minute: '2-digit' }).format(at);
 
 export function RemindDialog({ title, texts, onRemind, onClose, now = new Date() }: {
   title: string | null;

@@ -1,4 +1,5 @@
 // When a card put aside comes back: the choices of the reminder dialog, all in local time.
+import { pageLocale } from '../locale/formatLocale';
 
 export type ReminderChoice = 'remindTonight' | 'remindInAnHour' | 'remindTomorrow' | 'remindInThreeDays' | 'remindInAWeek' | 'remindInTwoWeeks' | 'remindInAMonth';
 
@@ -65,7 +66,7 @@ export function chosenDay(text: string, now: Date): Date | null {
 }
 
 /** "Back 18:30" today; "Back Tue 3 Dec, 09:00" another day. */
-export function backWhen(at: Date, now: Date, locale?: string): string {
+export function backWhen(at: Date, now: Date, locale: string = pageLocale()): string {
   const today = at.getFullYear() === now.getFullYear() && at.getMonth() === now.getMonth() && at.getDate() === now.getDate();
   const options: Intl.DateTimeFormatOptions = today
     ? { hour: '2-digit', minute: '2-digit' }

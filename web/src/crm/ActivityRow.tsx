@@ -7,6 +7,7 @@ import { cn } from '../kit/cn';
 import type { Texts } from '../texts';
 import type { FoldedActivity } from './contactData';
 import { shortDate } from './format';
+import { pageLocale } from '../locale/formatLocale';
 
 const ICONS: Record<string, LucideIcon> = {
   note: StickyNote, email_out: Mail, email_in: MailOpen, call: Phone, meeting: CalendarDays, message: MessageSquare,
@@ -27,7 +28,7 @@ export function ActivityRow({ activity, today, last, texts, now = new Date() }: 
   const kinds = texts.tamoActivityKind as Record<string, string>;
   const kindLabel = Object.hasOwn(kinds, activity.kind) ? kinds[activity.kind] : activity.kind;
   const time = new Date(activity.occurredAt);
-  const when = today ? time.toLocaleTimeString(undefined, { hour: '2-digit', minute: '2-digit' }) : shortDate(time, now);
+  const when = today ? time.toLocaleTimeString(pageLocale(), { hour: '2-digit', minute: '2-digit' }) : shortDate(time, now);
   const opens = !!activity.body || (activity.subject?.length ?? 0) > LONG_SUBJECT;
   const text = (
     <>

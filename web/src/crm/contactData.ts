@@ -3,6 +3,7 @@
 import type { Texts } from '../texts';
 import { CRM_HOST } from './crmObject';
 import { localDay, moneyText, textOf } from './format';
+import { pageLocale } from '../locale/formatLocale';
 
 type Json = Record<string, unknown>;
 const isRecord = (v: unknown): v is Json => typeof v === 'object' && v !== null && !Array.isArray(v);
@@ -139,7 +140,7 @@ export function activityGroups(activities: readonly ContactActivity[], now: Date
   return groups;
 }
 
-function monthLabel(time: Date, locale?: string): string {
+function monthLabel(time: Date, locale: string = pageLocale()): string {
   const text = Number.isNaN(time.getTime()) ? '' : time.toLocaleDateString(locale, { month: 'long', year: 'numeric' });
   return text.charAt(0).toUpperCase() + text.slice(1);
 }

@@ -1,4 +1,5 @@
 // How CRM values read on screen: money, calendar dates, initials, how long ago, and activity dates.
+import { pageLocale } from '../locale/formatLocale';
 
 /** A number, or a text that reads as one; anything else is none. */
 export function numberOf(value: unknown): number | null {
@@ -14,7 +15,7 @@ export function textOf(value: unknown): string | null {
 }
 
 /** The amount in its currency: the locale's currency format for a three-letter code, else two decimals and the code. */
-export function moneyText(amount: unknown, currency: unknown, locale?: string): string | null {
+export function moneyText(amount: unknown, currency: unknown, locale: string = pageLocale()): string | null {
   const n = numberOf(amount);
   if (n === null) return null;
   const code = typeof currency === 'string' ? currency.trim() : '';
@@ -64,7 +65,7 @@ export function daysBetween(then: Date, now: Date): number {
 }
 
 /** "yesterday", "3 weeks ago"…: days under a week, weeks under a month, months under a year, else years. */
-export function relativeDay(value: unknown, now: Date, locale?: string): string | null {
+export function relativeDay(value: unknown, now: Date, locale: string = pageLocale()): string | null {
   if (typeof value !== 'string' || !value.trim()) return null;
   const then = new Date(value);
   if (Number.isNaN(then.getTime())) return null;
@@ -78,7 +79,7 @@ export function relativeDay(value: unknown, now: Date, locale?: string): string 
 }
 
 /** Day and short month, with the year when it is not this year's. */
-export function shortDate(time: Date, now: Date, locale?: string): string {
+export function shortDate(time: Date, now: Date, locale: string = pageLocale()): string {
   const options: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'short' };
   if (time.getFullYear() !== now.getFullYear()) options.year = 'numeric';
   return time.toLocaleDateString(locale, options);

@@ -1,8 +1,9 @@
 // The people a group can hold, and what a change of its people adds and removes.
 import type { Id, Person, ThreadMember } from '../backend/records';
 import { displayName } from './displayName';
+import { pageLocale } from '../locale/formatLocale';
 
-const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
+const collator = new Intl.Collator(pageLocale(), { numeric: true, sensitivity: 'base' });
 
 /** Everyone but the owner, by name. */
 export function nonOwnerPeople(people: readonly Person[]): Person[] {

@@ -1,5 +1,6 @@
 // The entries of the people roster: the space's people, then the invitations still open.
 import { displayName } from './displayName';
+import { pageLocale } from '../locale/formatLocale';
 
 export interface RosterPerson {
   account_id: string;
@@ -44,7 +45,7 @@ export interface PersonRow<P extends RosterPerson = RosterPerson, I extends Rost
 }
 
 const STATUS_ORDER: readonly PersonStatus[] = ['owner', 'active', 'invited', 'expired'];
-const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
+const collator = new Intl.Collator(pageLocale(), { numeric: true, sensitivity: 'base' });
 
 export function peopleRows<P extends RosterPerson, I extends RosterInvitation>(
   people: readonly P[],

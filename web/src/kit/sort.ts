@@ -1,4 +1,5 @@
 import { useCallback, useState } from 'react';
+import { pageLocale } from '../locale/formatLocale';
 
 export type SortDirection = 'asc' | 'desc';
 export interface SortState {
@@ -14,7 +15,7 @@ export function nextSort(current: SortState | null, key: string): SortState | nu
   return current.direction === 'asc' ? { key, direction: 'desc' } : null;
 }
 
-const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
+const collator = new Intl.Collator(pageLocale(), { numeric: true, sensitivity: 'base' });
 
 const isEmpty = (value: unknown) => value === null || value === undefined || value === '';
 

@@ -16,6 +16,7 @@ import { MessageMenu, type MenuEntry } from './MessageMenu';
 import type { PillActions } from './Pill';
 import { RichText } from './RichText';
 import { cardStatus, clockTime, dispatchLine, firstLine, humanThumbs, reactionCounts, readsAsMarkdown, shownText, spokenWords } from './rules';
+import { pageLocale } from '../locale/formatLocale';
 
 const LONG_PRESS_MS = 450;
 const LONG_PRESS_SLOP_PX = 10;
@@ -181,8 +182,8 @@ export const MessageBubble = memo(function MessageBubble(props: MessageBubblePro
 
   const fullScreenTitle = () => {
     const when = new Date(message.created_at);
-    const date = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium' }).format(when);
-    const time = new Intl.DateTimeFormat(undefined, { timeStyle: 'short' }).format(when);
+    const date = new Intl.DateTimeFormat(pageLocale(), { dateStyle: 'medium' }).format(when);
+    const time = new Intl.DateTimeFormat(pageLocale(), { timeStyle: 'short' }).format(when);
     return `${author} · ${date} ${time}`;
   };
 

@@ -1,6 +1,7 @@
 // The rules a message bubble draws by: what text it shows, whether it reads as markdown, which
 // addresses its links may keep, when it folds, what its status lines say.
 import type { Message, Reaction } from '../backend/records';
+import { pageLocale } from '../locale/formatLocale';
 
 /** The text a bubble shows and copies; cards and files keep their spoken words apart. */
 export function shownText(message: Pick<Message, 'kind' | 'body' | 'transcript'>): string {
@@ -96,8 +97,8 @@ export function reactionCounts(reactions: readonly Reaction[]): { emoji: string;
 /** Hours and minutes, two digits each. */
 const clocks = new Map<string, Intl.DateTimeFormat>();
 
-export function clockTime(iso: string, locale?: string): string {
-  const key = locale ?? '';
+export function clockTime(iso: string, locale: string = pageLocale()): string {
+  const key = locale;
   let clock = clocks.get(key);
   if (!clock) clocks.set(key, (clock = new Intl.DateTimeFormat(locale, { hour: '2-digit', minute: '2-digit' })));
   return clock.format(new Date(iso));

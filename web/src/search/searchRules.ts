@@ -3,6 +3,7 @@ import type { Agent, Id } from '../backend/records';
 import { markdownPlainText } from '../message/plainText';
 import { looksLikeMarkdown } from '../message/rules';
 import { fill, type Texts } from '../texts';
+import { pageLocale } from '../locale/formatLocale';
 
 export interface SearchHit {
   message_id: Id;
@@ -49,7 +50,7 @@ export function hitSender(hit: Pick<SearchHit, 'sender_kind' | 'sender_id'>, age
   return '';
 }
 
-export function hitTime(iso: string, locale?: string): string {
+export function hitTime(iso: string, locale: string = pageLocale()): string {
   return new Date(iso).toLocaleString(locale, { day: 'numeric', month: 'short', hour: '2-digit', minute: '2-digit' });
 }
 

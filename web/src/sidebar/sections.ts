@@ -3,6 +3,7 @@ import type { Agent, Id, Person, Thread, ThreadMember } from '../backend/records
 import { displayName } from '../faces/displayName';
 import { unlistedPerson } from '../faces/threadPeople';
 import type { SectionKey } from './sidebarState';
+import { pageLocale } from '../locale/formatLocale';
 
 export type SidebarRow =
   | { key: string; kind: 'thread'; thread: Thread; agent: Agent | null; person: Person | null }
@@ -19,7 +20,7 @@ export interface SidebarSectionRows {
 export const SECTION_ROWS = 6;
 export const SECTION_ORDER: readonly ThreadSectionKey[] = ['favourites', 'agents', 'people', 'groups'];
 
-const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
+const collator = new Intl.Collator(pageLocale(), { numeric: true, sensitivity: 'base' });
 
 export interface SectionInput {
   /** The shell's threads, already in thread order. */

@@ -1,5 +1,6 @@
 // How the message list reads: day lines, and messages grouped by sender within five minutes.
 import type { Message } from '../backend/records';
+import { pageLocale } from '../locale/formatLocale';
 
 export const GROUP_SPAN_MS = 5 * 60 * 1000;
 
@@ -48,7 +49,7 @@ function daysBack(day: Date, now: Date): number {
 const upperFirst = (text: string) => text.charAt(0).toLocaleUpperCase() + text.slice(1);
 
 /** "Today", "Yesterday", else the weekday, day and month, with the year when long ago. */
-export function dayLine(day: Date, now: Date = new Date(), locale?: string): string {
+export function dayLine(day: Date, now: Date = new Date(), locale: string = pageLocale()): string {
   const back = daysBack(day, now);
   if (back === 0 || back === 1) return upperFirst(new Intl.RelativeTimeFormat(locale, { numeric: 'auto' }).format(-back, 'day'));
   const options: Intl.DateTimeFormatOptions = { weekday: 'long', day: 'numeric', month: 'long' };

@@ -8,6 +8,7 @@ import { displayName } from '../faces/displayName';
 import { PersonAvatar } from '../faces/PersonAvatar';
 import { cn } from '../kit/cn';
 import { fill, type Texts } from '../texts';
+import { pageLocale } from '../locale/formatLocale';
 
 const rowClass =
   'flex w-full min-w-0 items-center gap-3 rounded-lg px-2 py-1.5 text-left text-sm outline-none hover:bg-track focus-visible:ring-2 focus-visible:ring-brand';
@@ -57,7 +58,7 @@ export function AgentPickRow({ agent, place, onToggle, texts }: { agent: Agent; 
   );
 }
 
-const lastSeen = (iso: string) => new Intl.DateTimeFormat(undefined, { dateStyle: 'short', timeStyle: 'short' }).format(new Date(iso));
+const lastSeen = (iso: string) => new Intl.DateTimeFormat(pageLocale(), { dateStyle: 'short', timeStyle: 'short' }).format(new Date(iso));
 
 export function PersonPickRow({ person, picked, onToggle, texts }: { person: Person; picked?: boolean; onToggle?: () => void; texts: Texts }) {
   const name = displayName(person, texts.someone);

@@ -1,5 +1,6 @@
 // The thread dialog's state: what is saved, what is being edited, and whether the edit view shows.
 import type { Id } from '../backend/records';
+import { pageLocale } from '../locale/formatLocale';
 
 export interface DraftValues {
   title: string;
@@ -50,7 +51,7 @@ export function toggleAgent(agentIds: readonly Id[], id: Id): Id[] {
  * ones, by first name.
  */
 export function withEveryAgent(agentIds: readonly Id[], agents: readonly { id: Id; first_name: string; active: boolean }[]): Id[] {
-  const collator = new Intl.Collator(undefined, { sensitivity: 'base' });
+  const collator = new Intl.Collator(pageLocale(), { sensitivity: 'base' });
   const rest = agents
     .filter((a) => a.active && !agentIds.includes(a.id))
     .sort((a, b) => collator.compare(a.first_name, b.first_name))

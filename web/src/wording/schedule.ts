@@ -1,6 +1,7 @@
 // When a watch fires next, and how often.
 import type { Texts } from '../texts';
 import { fill } from '../texts';
+import { pageLocale } from '../locale/formatLocale';
 
 const DAYS = /^(\d+)\s*days?$/i;
 const HOURS = /^(\d+)\s*hours?$/i;
@@ -19,7 +20,7 @@ export function everyText(every: string, texts: Texts): string {
   return `${texts.every} ${value}`;
 }
 
-function whenText(next: string | null | undefined, texts: Texts, locale?: string): string {
+function whenText(next: string | null | undefined, texts: Texts, locale: string = pageLocale()): string {
   const at = next ? new Date(next) : null;
   if (!at || Number.isNaN(at.getTime())) return texts.watchNow;
   return new Intl.DateTimeFormat(locale, { day: 'numeric', month: 'short', hour: '2-digit', minute: '2-digit' }).format(at);

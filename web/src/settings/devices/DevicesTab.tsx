@@ -7,10 +7,11 @@ import { installId } from '../../space';
 import type { PaneProps } from '../SettingsSpace';
 import { DeviceRunnerPanel } from './DeviceRunnerPanel';
 import { deviceList, seenText, type DeviceIcon } from './deviceRules';
+import { pageLocale } from '../../locale/formatLocale';
 
 const icons: Record<DeviceIcon, typeof Laptop> = { phone: Smartphone, laptop: Laptop, monitor: Monitor };
 
-const formatSeen = (time: Date) => time.toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+const formatSeen = (time: Date) => time.toLocaleString(pageLocale(), { dateStyle: 'medium', timeStyle: 'short' });
 
 export function DevicesTab({ client, texts, space, data, onChange }: PaneProps) {
   const runners = data.lists?.runners ?? [];

@@ -2,8 +2,9 @@
 import type { Agent, Id, Person, Thread, ThreadMember } from '../../backend/records';
 import { displayName } from '../../faces/displayName';
 import type { Texts } from '../../texts';
+import { pageLocale } from '../../locale/formatLocale';
 
-const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
+const collator = new Intl.Collator(pageLocale(), { numeric: true, sensitivity: 'base' });
 const time = (iso: string | null | undefined) => (iso ? Date.parse(iso) : Number.NaN);
 
 /** Newest `last_message_at` first, those with one before those without, then by title. */
@@ -53,7 +54,7 @@ export function firstAgent(threadId: Id, members: readonly ThreadMember[], agent
   return member ? (agents.find((a) => a.id === member.member_id) ?? null) : null;
 }
 
-export function lastMessageLine(thread: Pick<Thread, 'last_message_at'>, texts: Texts, locale?: string): string {
+export function lastMessageLine(thread: Pick<Thread, 'last_message_at'>, texts: Texts, locale: string = pageLocale()): string {
   if (!thread.last_message_at) return texts.groupNoMessage;
   const when = new Intl.DateTimeFormat(locale, { day: 'numeric', month: 'short', hour: '2-digit', minute: '2-digit' }).format(new Date(thread.last_message_at));
   return texts.groupLast.replace('{when}', when);

@@ -1,6 +1,7 @@
 // What an invitation or a person reaches: the groups by title and the agents who answer there.
 import { joinNames, fill, type Texts } from '../../texts';
 import type { RosterMember } from '../../faces/peopleRows';
+import { pageLocale } from '../../locale/formatLocale';
 
 interface TitledThread {
   id: string;
@@ -37,6 +38,6 @@ export function scopeLine(
 }
 
 /** "3 December": the day and the month's long name. */
-export function dayAndMonth(iso: string, locale?: string): string {
+export function dayAndMonth(iso: string, locale: string = pageLocale()): string {
   return new Intl.DateTimeFormat(locale, { day: 'numeric', month: 'long' }).format(new Date(iso));
 }
