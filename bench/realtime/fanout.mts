@@ -111,10 +111,19 @@ for (const size of sizes) {
   const tokens = have.slice(0, size);
 
   const viaGateway = await subscribe('gateway', socketUrl, tokens);
+  // A few changes first, left out, so the figures are of a gateway that has been running.
+  for (let i = 0; i < 5; i++) {
+    await writer.from('messages').insert({ conversation_id: ids.home, sender_kind: 'human', sender_id: ids.owner, kind: 'text', body: `warm ${i}` });
+    await new Promise((r) => setTimeout(r, intervalMs));
+  }
+  await settle();
+  const inserts: number[] = [];
   const gatewaySent = await paced(async (i) => {
+    const start = now();
     const { error } = await writer.from('messages').insert({ conversation_id: ids.home, sender_kind: 'human',
       sender_id: ids.owner, kind: 'text', body: `fan ${i}` });
     if (error) throw new Error(error.message);
+    inserts.push(now() - start);
   });
   await settle();
   const gateway = latencies(gatewaySent, await viaGateway.report());
@@ -127,6 +136,8 @@ for (const size of sizes) {
   console.log(`fan-out to ${size} subscribers, ${changes} changes ${intervalMs} ms apart`);
   console.log(`  ${describe('insert to every subscriber', gateway)}`);
   console.log(`  ${describe('bare NOTIFY relay', bare)}`);
+  inserts.sort((a, b) => a - b);
+  console.log(`  (the insert's own answer: p50 ${pct(inserts, 50).toFixed(1)} ms, p95 ${pct(inserts, 95).toFixed(1)} ms)`);
   const p95 = pct(gateway.values, 95);
   const goal = goals[size];
   console.log(`  p95 ratio ${(p95 / pct(bare.values, 95)).toFixed(1)}${goal ? `; goal: p95 ≤ ${goal} ms, nothing lost (${p95 <= goal && !gateway.lost ? 'met' : 'not met'})` : ''}`);

@@ -20,8 +20,8 @@ interface Asker { subscriber: Subscriber; hits: { channel: Channel; index: numbe
 const identityOf = (s: Subscriber) => `${s.role}\n${JSON.stringify(s.claims)}`;
 
 // Many subscribers are judged in a few shares side by side, each on a connection of its own.
-const shareSize = 50;
-const maxShares = 6;
+const shareSize = 25;
+const maxShares = 8;
 function shares<T>(items: T[]): T[][] {
   const count = Math.min(maxShares, Math.ceil(items.length / shareSize));
   const size = Math.ceil(items.length / Math.max(1, count));

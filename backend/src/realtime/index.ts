@@ -14,7 +14,7 @@ let hub: Hub | undefined;
 let wss = new WebSocketServer({ noServer: true });
 let limits: SessionLimits = { channelsPerSocket: 100, channelsPerUser: 200, joinsPerSecond: 20, framesPerSecond: 200 };
 const faults: Faults = { suppressJoinReplies: false };
-const judgingConnections = 8;
+const judgingConnections = 10;
 
 // A socket that no longer answers pings (a peer gone without closing) is ended, so its
 // channels stop being served.
