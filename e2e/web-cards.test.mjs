@@ -30,7 +30,12 @@ async function openAs(address, threadId, options = {}) {
   return { context, page };
 }
 
-const texts = (locator) => locator.evaluate((el) => el.innerText.split('\n').map((l) => l.trim()).filter(Boolean));
+// Bubbles away from the screen skip their layout (and so their innerText): the bubble is laid out first.
+const texts = (locator) => locator.evaluate((el) => {
+  const message = el.closest('[data-message-id]');
+  if (message) message.style.contentVisibility = 'visible';
+  return el.innerText.split('\n').map((l) => l.trim()).filter(Boolean);
+});
 
 describe('every seeded card', () => {
   test('is drawn with its texts', async () => {
@@ -39,9 +44,8 @@ describe('every seeded card', () => {
     await card(28).waitFor();
 
     const goAhead = card(18).locator('[data-card]');
-    // Bubbles far from the screen are not laid out: the card is brought into view first.
-    await goAhead.scrollIntoViewIfNeeded();
     assert.deepEqual(await texts(goAhead), ['Prepare the quote for Jane Doe', 'Prepare a quote of 12 office chairs in Tamo', '👍 to go ahead, 👎 to stop', 'Later']);
+    await goAhead.scrollIntoViewIfNeeded();
     await h.screenshot(page, 'card-proposal');
 
     const watch = card(23).locator('[data-card="watch"]');
