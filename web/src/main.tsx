@@ -4,23 +4,37 @@ import { applyStyle, storedStyle } from './display/style';
 import { wireConnectivity } from './connectivity/away';
 import { loadTexts, uiLanguage } from './texts';
 import { App } from './app/App';
+import { SignInScreen } from './app/signInScreen';
+import { SESSION_STORAGE_KEY } from './backend/client';
+import { warmCache } from './space/cache';
 import { takeInvitationFromAddress } from './space/invitations';
-import { prefetchWhenIdle } from './app/prefetch';
 
 applyStyle(storedStyle());
 const language = uiLanguage();
 document.documentElement.lang = language;
-// The table is fetched first, while the rest starts: nothing is drawn in another language.
+// The table is fetched first, while the rest starts: nothing is drawn in another language. A
+// window with no session kept shows the sign-in screen first: its code comes alongside.
 const texts = loadTexts(language);
+const signedIn = storedSession();
+const signIn = signedIn ? null : SignInScreen.prefetch().catch((error: unknown) => console.error('sign-in screen', error));
+// The space is first drawn from the offline copy: its database opens while the rest loads.
+if (signedIn) warmCache();
 wireConnectivity();
 // A token of an invitation link waits in session storage through sign-in.
 takeInvitationFromAddress();
 
-void texts.then(() => {
+void Promise.all([texts, signIn]).then(() => {
   createRoot(document.getElementById('root')!).render(
     <StrictMode>
       <App />
     </StrictMode>,
   );
-  prefetchWhenIdle();
-});
+}, (error: unknown) => console.error('start', error));
+
+function storedSession(): boolean {
+  try {
+    return !!window.localStorage.getItem(SESSION_STORAGE_KEY);
+  } catch {
+    return false;
+  }
+}

@@ -1,12 +1,13 @@
-import { useMemo } from 'react';
+import { Suspense, useEffect, useMemo } from 'react';
 import { backend } from '../backend/client';
 import { textsFor } from '../texts';
-import { SignInScreen } from '../signin/SignInScreen';
 import { OfflineBanner } from '../connectivity/OfflineBanner';
 import { UpdateBanner } from '../connectivity/UpdateBanner';
 import { useLeadFlag } from '../bridge/LeadFlag';
 import { useSession } from './session';
 import { SpaceShell } from './SpaceShell';
+import { SignInScreen } from './signInScreen';
+import { prefetchWhenIdle } from './prefetch';
 
 /** The page's one root screen: nothing until the session is known, then sign-in or the space. */
 export function AppShell() {
@@ -14,6 +15,10 @@ export function AppShell() {
   const client = backend();
   const session = useSession(client);
   const lead = useLeadFlag();
+  // Signed out, the sign-in screen is all there is to draw: the other screens can come now.
+  useEffect(() => {
+    if (session === null) prefetchWhenIdle();
+  }, [session]);
   if (session === undefined) return null;
   return (
     <div className="flex h-dvh flex-col overflow-hidden">
@@ -23,7 +28,9 @@ export function AppShell() {
         {session ? (
           <SpaceShell key={session.user.id} session={session} client={client} texts={texts} lead={lead} />
         ) : (
-          <SignInScreen texts={texts} client={client} />
+          <Suspense fallback={null}>
+            <SignInScreen texts={texts} client={client} />
+          </Suspense>
         )}
       </div>
     </div>

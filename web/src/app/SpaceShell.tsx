@@ -28,6 +28,7 @@ import { useFavouriteMessages } from './favouriteMessages';
 import type { FocusMessage, ShellNavigation, TagScreen, ThreadDialogRequest, View } from './navigation';
 import { usePendingAction } from './PendingAction';
 import { FIRST_SETTINGS_TAB, routePath, routeTab } from './routes';
+import { prefetchWhenIdle } from './prefetch';
 import { ScreenBoundary } from './ScreenBoundary';
 import type { ScreenBase } from './screenProps';
 import * as Screens from './screens';
@@ -160,6 +161,11 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
     }
     if (familyId) shownFamily.current = familyId;
   }, [familyId]);
+
+  // Once the space has drawn, the code of the screens it does not show yet is fetched when idle.
+  useEffect(() => {
+    if (!space.loading) prefetchWhenIdle();
+  }, [space.loading]);
 
   // The first thread, by itself, once per space.
   useEffect(() => {

@@ -23,6 +23,14 @@ export function prefetchInTurn(fetches: ReadonlyArray<() => Promise<unknown>>, i
   });
 }
 
+let started = false;
+
+/**
+ * Starts fetching every lazy screen's code, once per page. Called when the window has drawn its
+ * first screen with its data, so the start's own reads never queue behind it.
+ */
 export function prefetchWhenIdle(): void {
+  if (started) return;
+  started = true;
   void prefetchInTurn(lazyScreenFetches());
 }

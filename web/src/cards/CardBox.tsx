@@ -1,6 +1,6 @@
 // The box of an agent's card inside its bubble: a watch to set, access asked for, a page to
 // open, or a go-ahead; with how it was answered, and for the space owner "Later".
-import { useState } from 'react';
+import { Suspense, useState } from 'react';
 import { AlarmClock, Clock, ExternalLink } from 'lucide-react';
 import type { Message, Reaction } from '../backend/records';
 import { invokeCommand, isDesktop } from '../bridge';
@@ -12,7 +12,10 @@ import { grantLabel, grantModeText } from '../wording/grants';
 import { watchScheduleText } from '../wording/schedule';
 import { readCard, type CardView } from './card';
 import { backWhen } from './reminders';
-import { RemindDialog } from './RemindDialog';
+import { lazyScreen } from '../kit/lazyScreen';
+
+// Opened from one button of a card: the dialog's code is fetched when the window is idle.
+const RemindDialog = lazyScreen(() => import('./RemindDialog').then((m) => m.RemindDialog));
 
 const ANSWERS: Record<string, 'denied' | 'allowedOnce' | 'allowedAlways'> = { denied: 'denied', once: 'allowedOnce', always: 'allowedAlways' };
 const working = (status: Message['dispatch_status']) => status === 'pending' || status === 'running';
@@ -118,10 +121,12 @@ export function CardBox({ message, reactions, reminder, actions, texts }: { mess
         </>
       ) : null}
       {reminding && actions.remind ? (
-        <RemindDialog title={card.title} texts={texts} onClose={() => setReminding(false)}
-          onRemind={async (at) => {
-            await actions.remind!(at.toISOString());
-          }} />
+        <Suspense fallback={null}>
+          <RemindDialog title={card.title} texts={texts} onClose={() => setReminding(false)}
+            onRemind={async (at) => {
+              await actions.remind!(at.toISOString());
+            }} />
+        </Suspense>
       ) : null}
     </div>
   );

@@ -11,7 +11,7 @@ import { openOutside } from '../links/openPage';
 import { useAnswer } from '../links/useAnswer';
 import { Sheet } from '../sheets/Sheet';
 import { PdfFrame } from '../sheets/PdfFrame';
-import { sheetChecks, sheetKinds, useSheetLayer, type MentionsContext, type SheetViewProps } from '../sheets/SheetLayer';
+import { useSheetLayer, type MentionsContext, type SheetViewProps } from '../sheets/SheetLayer';
 import { fill, type Texts } from '../texts';
 import { ActivityRow } from './ActivityRow';
 import { activityGroups, contactChips, type ContactSheetData } from './contactData';
@@ -21,7 +21,7 @@ import { documentChips, documentKindLabel, type DocumentSheetData } from './docu
 import { contactVcard, handOverVcard } from './handOver';
 import { initialsOf } from './format';
 import { MentionsSection } from './MentionsSection';
-import { contactSheet, documentSheet, showsInSheet } from './reads';
+import { contactSheet, documentSheet } from './reads';
 import { TamoLogo } from './TamoLogo';
 
 function Pills({ labels }: { labels: readonly string[] }) {
@@ -211,12 +211,10 @@ export function DocumentSheet({ address, mentions, close, texts }: { address: st
 }
 
 /** The CRM kind of the sheet layer: a contact address gives the contact's sheet, any other the document's. */
-function CrmSheetView({ sheet, mentions, close, texts }: SheetViewProps) {
+export function CrmSheetView({ sheet, mentions, close, texts }: SheetViewProps) {
   if (sheet.kind !== 'tamo') return null;
   return parseCrmObject(sheet.url)?.kind === 'contact'
     ? <ContactSheet address={sheet.url} mentions={mentions} close={close} texts={texts} />
     : <DocumentSheet address={sheet.url} mentions={mentions} close={close} texts={texts} />;
 }
 
-sheetKinds.tamo = CrmSheetView;
-sheetChecks.tamo = showsInSheet;

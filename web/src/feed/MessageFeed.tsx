@@ -1,6 +1,6 @@
 // Messages of several threads, oldest at the top: a day line opens each day, an "In {thread}"
 // chip each run of one thread, and "Older messages" reads the page before.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { Suspense, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { MessagesSquare } from 'lucide-react';
 import type { Agent, Id, Message, Reaction } from '../backend/records';
 import { displayName } from '../faces';
@@ -150,8 +150,10 @@ export function MessageFeed(props: MessageFeedProps) {
             </button>
           </div>
         ) : null}
-        {body}
-        {props.typing.map((agent) => <TypingBubble key={agent.id} agent={agent} label={texts.typing} />)}
+        <Suspense fallback={null}>
+          {body}
+          {props.typing.map((agent) => <TypingBubble key={agent.id} agent={agent} label={texts.typing} />)}
+        </Suspense>
         {props.footer}
       </div>
     </div>

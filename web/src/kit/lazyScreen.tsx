@@ -11,6 +11,11 @@ export interface LazyScreen<P> {
 
 const screens: Array<() => Promise<unknown>> = [];
 
+/** Adds a chunk of code other than a screen's to the fetches made while the window is idle. */
+export function fetchWhenIdle(fetch: () => Promise<unknown>): void {
+  screens.push(fetch);
+}
+
 /** Every lazy screen's fetch, in the order they were declared. */
 export function lazyScreenFetches(): ReadonlyArray<() => Promise<unknown>> {
   return screens;

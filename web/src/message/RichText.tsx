@@ -5,8 +5,28 @@ import { cn } from '../kit/cn';
 import { isEmojiOnly, linkPieces, splitSignature } from '../links/reading';
 import { linkTarget, onLinkClick } from '../links/openLink';
 import { EMPTY_PILLS, segments, type PillSet } from '../pills/pills';
-import { MarkdownView } from './MarkdownView';
+import { lazyScreen } from '../kit/lazyScreen';
 import { Pill, type PillActions } from './Pill';
+
+// The markdown parser and renderer are the page's largest part after the rendering library: a
+// chunk of their own, fetched as soon as a thread view opens (see `fetchMarkdown`). A list of
+// messages waits for it in its Suspense boundary, so it shows whole, never half-drawn. Should the
+// chunk not arrive (a browser offline after an update), messages show as plain text instead.
+const MarkdownView = lazyScreen(() =>
+  import('./MarkdownView').then(
+    (m) => m.MarkdownView,
+    (error: unknown) => {
+      console.error('markdown', error);
+      return function MarkdownAsPlainText({ text, light, pills = EMPTY_PILLS, ...actions }: MarkdownProps) {
+        return <PlainText text={text} light={light} pills={pills} {...actions} />;
+      };
+    },
+  ),
+);
+type MarkdownProps = PillActions & { text: string; light?: boolean; pills?: PillSet };
+
+/** Fetches the markdown code (once), ahead of the first message that needs it. */
+export const fetchMarkdown = MarkdownView.prefetch;
 
 interface RichTextProps extends PillActions {
   text: string;

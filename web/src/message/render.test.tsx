@@ -1,10 +1,13 @@
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { render } from '@testing-library/react';
 import { agent } from '../test/records';
 import { mentionTargets, pillSet } from '../pills/pills';
-import { RichText } from './RichText';
+import { fetchMarkdown, RichText } from './RichText';
 
 const draw = (text: string, markdown = true) => render(<RichText text={text} markdown={markdown} pills={pillSet(mentionTargets([agent({ id: 'bruno', handle: 'bruno', first_name: 'Bruno' })], []))} />).container;
+
+// The markdown code is a chunk of its own; a thread view fetches it before its messages draw.
+beforeAll(() => fetchMarkdown());
 
 describe('message text', () => {
   it.each([

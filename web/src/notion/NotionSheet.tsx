@@ -5,7 +5,7 @@ import { shownHost } from '../links/hosts';
 import { openOutside } from '../links/openPage';
 import { useAnswer } from '../links/useAnswer';
 import { Sheet } from '../sheets/Sheet';
-import { sheetKinds, useSheetLayer, type SheetViewProps } from '../sheets/SheetLayer';
+import { useSheetLayer, type SheetViewProps } from '../sheets/SheetLayer';
 import type { Texts } from '../texts';
 import type { NotionSheetData } from './notionData';
 import { NotionLogo } from './NotionLogo';
@@ -75,8 +75,7 @@ export function NotionSheet({ address, close, texts }: { address: string; close(
   );
 }
 
-function NotionSheetView({ sheet, close, texts }: SheetViewProps) {
+export function NotionSheetView({ sheet, close, texts }: SheetViewProps) {
   return sheet.kind === 'notion' ? <NotionSheet address={sheet.url} close={close} texts={texts} /> : null;
 }
 
-sheetKinds.notion = NotionSheetView;

@@ -1,7 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { sheetLink } from '../links/openLink';
+import { lazyScreenFetches } from '../kit/lazyScreen';
 import { TextTable } from '../texts/table';
 import { Sheet } from './Sheet';
 import { sheetChecks, sheetKinds, SheetLayer, useSheetLayer, type SheetLayerApi } from './SheetLayer';
@@ -14,6 +15,10 @@ function Grab() {
 }
 const layer = (hosts: string[] = ['demo.vell.test']) => render(<SheetLayer previewHosts={hosts} texts={texts}><Grab /></SheetLayer>);
 const dialogs = () => screen.queryAllByRole('dialog').map((d) => d.getAttribute('aria-label'));
+
+// The page and media sheets are chunks of their own: here they are fetched up front, as the
+// window's idle fetches do before anyone opens a sheet.
+beforeAll(() => Promise.all(lazyScreenFetches().map((fetchCode) => fetchCode())));
 
 let opened: string[];
 beforeEach(() => {

@@ -1,20 +1,26 @@
 // The layer a screen puts around its content so that one sheet at a time can show over it. While
 // it is on screen, links to its preview hosts anywhere in the screen open in its page sheet.
-import { useEffect, useMemo, useRef, useState, type ComponentType, type ReactNode } from 'react';
+import { Suspense, useEffect, useMemo, useRef, useState, type ComponentType, type ReactNode } from 'react';
+import { lazyScreen } from '../kit/lazyScreen';
 import { hostKey, isInside } from '../links/hosts';
 import { openOutside, pushSheetLayer } from '../links/openPage';
-import { PageSheetView } from '../links/PageSheet';
 import type { Texts } from '../texts';
 import { SheetContext, sheetChecks, sheetKinds, type MentionsContext, type SheetContent, type SheetKind, type SheetLayerApi, type SheetViewProps } from './layerContext';
-import { MediaSheet } from './MediaSheet';
 import { MessageSheet } from './MessageSheet';
 import { artifactPlace, ownOrigins } from './sheetRules';
 
 export { sheetChecks, sheetKinds, useSheetLayer } from './layerContext';
 export type { MentionsContext, SheetContent, SheetLayerApi, SheetViewProps } from './layerContext';
 
-/** The kinds every layer draws itself; the features add the others to `sheetKinds`. */
-const BUILT_IN: Partial<Record<SheetKind, ComponentType<SheetViewProps>>> = { page: PageSheetView, media: MediaSheet, message: MessageSheet };
+/**
+ * The kinds every layer draws itself; the features add the others to `sheetKinds`. The page and
+ * media sheets are chunks of their own, fetched while the window is idle.
+ */
+const BUILT_IN: Partial<Record<SheetKind, ComponentType<SheetViewProps>>> = {
+  page: lazyScreen(() => import('../links/PageSheet').then((m) => m.PageSheetView)),
+  media: lazyScreen(() => import('./MediaSheet').then((m) => m.MediaSheet)),
+  message: MessageSheet,
+};
 
 const viewOf = (kind: SheetKind) => sheetKinds[kind] ?? BUILT_IN[kind];
 
@@ -79,7 +85,11 @@ export function SheetLayer({ previewHosts, mentions = null, texts, children }: {
   return (
     <SheetContext.Provider value={api}>
       {children}
-      {sheet && View ? <View key={keyOf(sheet)} sheet={sheet} mentions={mentions} close={close} texts={texts} /> : null}
+      {sheet && View ? (
+        <Suspense fallback={null}>
+          <View key={keyOf(sheet)} sheet={sheet} mentions={mentions} close={close} texts={texts} />
+        </Suspense>
+      ) : null}
     </SheetContext.Provider>
   );
 }

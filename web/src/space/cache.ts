@@ -55,6 +55,11 @@ async function run<T>(mode: IDBTransactionMode, work: (store: IDBObjectStore) =>
   });
 }
 
+/** Opens the database ahead of the first read: a start with a session opens it beside its other work. */
+export function warmCache(): void {
+  void open();
+}
+
 export async function cacheRead<T>(key: string): Promise<CacheEntry<T> | null> {
   const entry = await run<unknown>('readonly', (store) => store.get(key), null);
   if (entry === null || typeof entry !== 'object' || !('at' in entry) || !('value' in entry)) return null;

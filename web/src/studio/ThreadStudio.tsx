@@ -1,13 +1,17 @@
 // What a thread view shows of the Studio: the session panel and the prompter above its
 // messages, and the record button among the composer's actions. The recorder itself is the
 // app shell's; a recording of this thread stops when the view shows another thread or goes.
-import { useCallback, useEffect, useState } from 'react';
+import { Suspense, useCallback, useEffect, useState } from 'react';
+import { lazyScreen } from '../kit/lazyScreen';
 import type { Texts } from '../texts';
-import { Prompter } from './Prompter';
 import { RecordButton } from './RecordButton';
-import { SessionPanel } from './SessionPanel';
 import { useStudio } from './StudioContext';
 import { takeTitle } from './takeTitle';
+
+// The prompter (with its markdown reading) shows only when asked for: a chunk of its own.
+const Prompter = lazyScreen(() => import('./Prompter').then((m) => m.Prompter));
+// The session's panel shows only once a take has begun: a chunk of its own too.
+const SessionPanel = lazyScreen(() => import('./SessionPanel').then((m) => m.SessionPanel));
 
 export function useThreadStudio({ threadId, familyId, online, texts }: { threadId: string; familyId: string | null; online: boolean; texts: Texts }) {
   const { recorder, snapshot } = useStudio();
@@ -26,9 +30,11 @@ export function useThreadStudio({ threadId, familyId, online, texts }: { threadI
   const state = snapshot.state;
   const recording = state.kind === 'recording';
   const publish = () => state.kind === 'ready' && void recorder?.publish(takeTitle(texts, new Date(state.startedAt))).catch(() => {});
-  const panel = recorder ? <SessionPanel snapshot={snapshot} publish={publish} dismiss={() => recorder.dismiss()} texts={texts} /> : null;
+  const panel = recorder && state.kind !== 'idle'
+    ? <Suspense fallback={null}><SessionPanel snapshot={snapshot} publish={publish} dismiss={() => recorder.dismiss()} texts={texts} /></Suspense>
+    : null;
   const prompter = prompterText !== null
-    ? <Prompter key={prompterKey} text={prompterText} recording={recording} close={() => setPrompterText(null)} texts={texts} />
+    ? <Suspense fallback={null}><Prompter key={prompterKey} text={prompterText} recording={recording} close={() => setPrompterText(null)} texts={texts} /></Suspense>
     : null;
   const button = recorder && familyId ? (
     <RecordButton recording={recording} texts={texts}

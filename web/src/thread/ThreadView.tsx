@@ -13,6 +13,7 @@ import { cn } from '../kit/cn';
 import { MessageBubble, type BubbleActions, type BubbleSeams } from '../message/MessageBubble';
 import { artifactViewSeam } from '../artifacts/ArtifactView';
 import { MessageAttachment } from '../attachments/AttachmentView';
+import { fetchMarkdown } from '../message/RichText';
 import { CardBox } from '../cards/CardBox';
 import { remindOffered } from '../cards/card';
 import { ThreadComposer } from '../composer/ThreadComposer';
@@ -38,11 +39,12 @@ import { useSmallTagList } from '../tags/tagReads';
 import { useTagState } from '../tags/TagState';
 import { ThreadTagsBar } from '../tags/ThreadTagsBar';
 import type { PillEntry } from '../pills/pills';
-import { ThreadFeed } from './ThreadFeed';
 import { useThreadStudio } from '../studio/ThreadStudio';
 
-// Forwarding and moving are occasional: the dialog's code is fetched when the window is idle.
+// Forwarding and moving are occasional, and a thread narrowed to its tags shows only when asked
+// for: their code is fetched when the window is idle.
 const ForwardDialog = lazyScreen(() => import('./ForwardDialog').then((m) => m.ForwardDialog));
+const ThreadFeed = lazyScreen(() => import('./ThreadFeed').then((m) => m.ThreadFeed));
 
 const ARCHIVE_UNDO_MS = 5000;
 const FOCUS_AGAIN_MS = 700;
@@ -148,6 +150,9 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
   const [dialog, setDialog] = useState<{ mode: 'forward' | 'move'; message: Message } | null>(null);
   const [device, setDevice] = useState<string>(thread.runner_id ?? USUAL);
   const [model, setModel] = useState<string>(thread.runtime_id ?? USUAL);
+
+  // The messages' markdown code, fetched while the messages themselves are read.
+  useEffect(() => void fetchMarkdown().catch(() => {}), []);
 
   // Another thread starts clean, with its own device and model.
   useEffect(() => {
@@ -586,17 +591,19 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
       <ThreadTagsBar tags={barTags} selected={threadTags} label={texts.threadTags} openTitle={(t) => fill(texts.threadTagOpen, { tag: t.name })}
         onSelect={setThreadTags} onClear={() => setThreadTags([])} texts={texts} />
       {narrowed ? (
-        <ThreadFeed space={space} texts={texts} nav={nav} thread={thread} threads={props.threads} selection={feedSelection}
-          label={title} emptyText={feedEmpty} pills={pills} tagAction={tagPillAction} favourites={props.favourites} toggleFavourite={props.toggleFavourite}
-          allowed={allowed} typing={typingBubbles} activity={thread.last_message_at ?? null} authorOf={authorOf} onReply={setReply}
-          openAt={(threadId, messageId) => {
-            if (threadId === thread.id) {
-              setScopeAll(false);
-              setThreadTags([]);
-            }
-            nav.openMessage(threadId, messageId);
-          }}
-          onUnavailable={scoped ? onScopeUnavailable : () => {}} />
+        <Suspense fallback={<div className="min-h-0 flex-1" />}>
+          <ThreadFeed space={space} texts={texts} nav={nav} thread={thread} threads={props.threads} selection={feedSelection}
+            label={title} emptyText={feedEmpty} pills={pills} tagAction={tagPillAction} favourites={props.favourites} toggleFavourite={props.toggleFavourite}
+            allowed={allowed} typing={typingBubbles} activity={thread.last_message_at ?? null} authorOf={authorOf} onReply={setReply}
+            openAt={(threadId, messageId) => {
+              if (threadId === thread.id) {
+                setScopeAll(false);
+                setThreadTags([]);
+              }
+              nav.openMessage(threadId, messageId);
+            }}
+            onUnavailable={scoped ? onScopeUnavailable : () => {}} />
+        </Suspense>
       ) : (
         <div ref={list} role="log" aria-label={title} className="min-h-0 flex-1 overflow-y-auto pb-4 [overflow-anchor:none]"
           onScroll={(event) => {
@@ -611,6 +618,7 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
               isOwner={owner} peopleCount={space.people.length} texts={texts}
               onAddAgent={() => nav.openSettings('agents')} onInvite={() => nav.openSettings('family')} />
           ) : null}
+          <Suspense fallback={null}>
           {placed.map(({ message, first, last, newDay }) => {
             const { agent, former } = agentOf(message);
             const mine = message.sender_kind === 'human' && message.sender_id === me;
@@ -648,6 +656,7 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
             );
           })}
           {typingBubbles.map((agent) => <TypingBubble key={agent.id} agent={agent} label={texts.typing} />)}
+          </Suspense>
           </div>
         </div>
       )}
