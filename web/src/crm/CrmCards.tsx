@@ -6,8 +6,7 @@ import { toneOfSeed, FaceTones } from '../faces/tones';
 import { sendMenu } from '../bridge/menus';
 import { CardAction, ObjectCard } from '../links/ObjectCard';
 import { useAnswer } from '../links/useAnswer';
-import { lazyScreen } from '../kit/lazyScreen';
-import { sheetChecks, sheetKinds, useSheetLayer } from '../sheets/SheetLayer';
+import { useSheetLayer } from '../sheets/SheetLayer';
 import { fill, type Texts } from '../texts';
 import { crmAccess, type CrmAccess } from './access';
 import { contactChips, type ContactCardData } from './contactData';
@@ -15,14 +14,10 @@ import { crmObjectLabel, parseCrmObject, type CrmObject } from './crmObject';
 import { documentChips, documentKindLabel, type DocumentCardData } from './documentData';
 import { initialsOf, relativeDay } from './format';
 import { contactVcard, handOverVcard } from './handOver';
-import { contactCard, documentCard, segmentCard, showsInSheet } from './reads';
+import { contactCard, documentCard, segmentCard } from './reads';
 import type { SegmentCardData } from './segmentData';
 import { telephoneHref } from './telephone';
 import { TamoLogo } from './TamoLogo';
-
-// The sheets these cards open: a chunk of their own, fetched while the window is idle.
-sheetKinds.tamo = lazyScreen(() => import('./CrmSheets').then((m) => m.CrmSheetView));
-sheetChecks.tamo = showsInSheet;
 
 /** Whether a layer can show this object in a sheet: contacts and documents. */
 const sheetKind = (object: CrmObject) => object.kind === 'contact' || object.kind === 'document';

@@ -6,7 +6,9 @@ import type { Agent, Id, Message, Reaction } from '../backend/records';
 import { displayName } from '../faces';
 import { artifactViewSeam } from '../artifacts/ArtifactView';
 import { MessageAttachment } from '../attachments/AttachmentView';
+import { fetchObjectCards } from '../links/LinkCard';
 import { linkPreviewsSeam } from '../links/LinkPreviews';
+import { fetchMarkdown } from '../message/RichText';
 import { MessageBubble, type BubbleActions, type BubbleSeams } from '../message/MessageBubble';
 import type { PillSet } from '../pills/pills';
 import { useSheetLayer } from '../sheets/layerContext';
@@ -53,6 +55,8 @@ export function MessageFeed(props: MessageFeedProps) {
   const list = useRef<HTMLDivElement>(null);
   const atBottom = useRef(true);
   const messages = feed.messages;
+  // The code of the messages' markdown and object cards, fetched while the messages are read.
+  useEffect(() => void Promise.all([fetchMarkdown(), fetchObjectCards()]).catch(() => {}), []);
   const placed = useMemo(() => placeMessages(messages ?? []), [messages]);
   const reactionsOf = useMemo(() => {
     const map = new Map<Id, Reaction[]>();

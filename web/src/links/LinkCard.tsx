@@ -1,5 +1,5 @@
 // The cards under a message for its links: a preview of the page, or a bare link to its host.
-import { useEffect, useState, type MouseEvent } from 'react';
+import { Suspense, useEffect, useState, type MouseEvent } from 'react';
 import { AppWindow, Globe } from 'lucide-react';
 import { cn } from '../kit/cn';
 import type { Texts } from '../texts';
@@ -8,10 +8,18 @@ import { isInside, isSheetAddress, shownHost } from './hosts';
 import { canOpenInWindow, openInSheet, openInWindow, openOutside, useSheetLayer } from './openPage';
 import { previewOf, type LinkPreview } from './preview';
 import { inShell } from '../bridge/platform';
-import { CrmCard } from '../crm/CrmCards';
+import { lazyScreen } from '../kit/lazyScreen';
 import { parseCrmObject } from '../crm/crmObject';
-import { NotionCard } from '../notion/NotionCard';
+import '../crm/sheetKind';
 import { notionPageId } from '../notion/notionAddress';
+import '../notion/sheetKind';
+
+// The CRM's and Notion's cards draw only for their own addresses: chunks of their own, fetched
+// as a list of messages opens (`fetchObjectCards`), before its messages arrive.
+const CrmCard = lazyScreen(() => import('../crm/CrmCards').then((m) => m.CrmCard));
+const NotionCard = lazyScreen(() => import('../notion/NotionCard').then((m) => m.NotionCard));
+
+export const fetchObjectCards = () => Promise.all([CrmCard.prefetch(), NotionCard.prefetch()]);
 
 /** The preview of an address once it is known; undefined while asked, null for none. */
 export function usePreview(address: string): LinkPreview | null | undefined {
@@ -118,7 +126,9 @@ export function PreviewCard({ address, bare, texts }: { address: string; bare: b
 
 /** The card of one address: a CRM object's card, a Notion page's card, else the page preview. */
 export function LinkCard({ address, bare = false, texts }: { address: string; bare?: boolean; texts: Texts }) {
-  if (parseCrmObject(address)) return <CrmCard address={address} texts={texts} />;
-  if (notionPageId(address)) return <NotionCard address={address} bare={bare} texts={texts} />;
+  // Until its code is there, an object's card stands as what a card shows while it reads.
+  const reading = bare ? <BareLinkCard address={address} texts={texts} /> : null;
+  if (parseCrmObject(address)) return <Suspense fallback={reading}><CrmCard address={address} texts={texts} /></Suspense>;
+  if (notionPageId(address)) return <Suspense fallback={reading}><NotionCard address={address} bare={bare} texts={texts} /></Suspense>;
   return <PreviewCard address={address} bare={bare} texts={texts} />;
 }

@@ -3,14 +3,10 @@
 import { BareLinkCard } from '../links/LinkCard';
 import { ObjectCard } from '../links/ObjectCard';
 import { useAnswer } from '../links/useAnswer';
-import { lazyScreen } from '../kit/lazyScreen';
-import { sheetKinds, useSheetLayer } from '../sheets/SheetLayer';
+import { useSheetLayer } from '../sheets/SheetLayer';
 import type { Texts } from '../texts';
 import { NotionLogo } from './NotionLogo';
 import { notionCard } from './notionRead';
-
-// The sheet these cards open: a chunk of its own, fetched while the window is idle.
-sheetKinds.notion = lazyScreen(() => import('./NotionSheet').then((m) => m.NotionSheetView));
 
 export function NotionCard({ address, bare, texts }: { address: string; bare: boolean; texts: Texts }) {
   const data = useAnswer(address, notionCard);

@@ -14,6 +14,7 @@ import { MessageBubble, type BubbleActions, type BubbleSeams } from '../message/
 import { artifactViewSeam } from '../artifacts/ArtifactView';
 import { MessageAttachment } from '../attachments/AttachmentView';
 import { fetchMarkdown } from '../message/RichText';
+import { fetchObjectCards } from '../links/LinkCard';
 import { CardBox } from '../cards/CardBox';
 import { remindOffered } from '../cards/card';
 import { ThreadComposer } from '../composer/ThreadComposer';
@@ -151,8 +152,8 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
   const [device, setDevice] = useState<string>(thread.runner_id ?? USUAL);
   const [model, setModel] = useState<string>(thread.runtime_id ?? USUAL);
 
-  // The messages' markdown code, fetched while the messages themselves are read.
-  useEffect(() => void fetchMarkdown().catch(() => {}), []);
+  // The code of the messages' markdown and object cards, fetched while the messages are read.
+  useEffect(() => void Promise.all([fetchMarkdown(), fetchObjectCards()]).catch(() => {}), []);
 
   // Another thread starts clean, with its own device and model.
   useEffect(() => {
