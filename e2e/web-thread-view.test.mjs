@@ -145,6 +145,8 @@ describe('archive, delete, forward', () => {
     await bubble(page, ids.adaHello).getByRole('article').click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Forward to…' }).click();
     const dialog = page.getByRole('dialog', { name: 'Forward to…' });
+    // Opened this soon after the start, the dialog's code may still be on its way.
+    await dialog.waitFor();
     assert.deepEqual(await dialog.getByRole('heading', { level: 3 }).allTextContents(), ['Agents', 'People', 'Groups']);
     await dialog.getByPlaceholder('A word to go with it (optional)').waitFor();
     await dialog.getByRole('button', { name: 'Forward' }).click();
