@@ -148,7 +148,7 @@ export async function runAs<T>(pool: pg.Pool, role: Role, claims: Claims, work: 
 export async function queryAs<R extends pg.QueryResultRow>(pool: pg.Pool, role: Role, claims: Claims, sql: string,
   values: unknown[]): Promise<pg.QueryResult<R>> {
   return withConnection(pool, role, claims, async (db) => {
-    const statement = sql.replace(/\$(\d+)/g, (_, n: string) => literalOf(db, values[Number(n) - 1]));
+    const statement = withValues(sql, (n) => literalOf(db, values[n - 1]));
     try {
       const results = await db.query(`${transactionStart(pool, db, role, claims, 'raise')}; ${statement}; commit`) as unknown as pg.QueryResult<R>[];
       return results[2];
@@ -160,6 +160,42 @@ export async function queryAs<R extends pg.QueryResultRow>(pool: pg.Pool, role: 
 }
 
 const accountGoneCode = 'VL401'; // auth.require_account
+
+// The statement with each placeholder $n replaced by `literal(n)`. Only placeholders outside
+// quotes are values: inside a quoted name or string (a caller's alias like "a$1" is one) they
+// are text, and a value written there could end the quotes and run as SQL.
+export function withValues(sql: string, literal: (n: number) => string): string {
+  let out = '';
+  let i = 0;
+  while (i < sql.length) {
+    const c = sql[i];
+    if (c === '"' || c === "'") {
+      const end = quotedEnd(sql, i, c);
+      out += sql.slice(i, end);
+      i = end;
+    } else if (c === '$' && /[0-9]/.test(sql[i + 1] ?? '')) {
+      let j = i + 1;
+      while (/[0-9]/.test(sql[j] ?? '')) j += 1;
+      out += literal(Number(sql.slice(i + 1, j)));
+      i = j;
+    } else {
+      out += c;
+      i += 1;
+    }
+  }
+  return out;
+}
+
+// Where a quoted name or string opened at `start` ends: a doubled quote stays inside.
+function quotedEnd(sql: string, start: number, quote: string): number {
+  let i = start + 1;
+  for (;;) {
+    const next = sql.indexOf(quote, i);
+    if (next < 0) return sql.length;
+    if (sql[next + 1] !== quote) return next + 1;
+    i = next + 2;
+  }
+}
 
 function literalOf(db: pg.PoolClient, value: unknown): string {
   const text = prepareValue(value);

@@ -100,6 +100,19 @@ describe('the page\'s reads', () => {
     }
   });
 
+  test('a placeholder written in a name the caller chose stays part of that name', async () => {
+    // The statement is sent with its values written in; a "$1" inside a quoted alias must not
+    // take the value, or a value with a double quote would end the name and run as SQL.
+    const body = 'x"; delete from messages; --';
+    const { data, error } = await owner.from('messages').select('a$1:body,b$2:id').eq('conversation_id', ids.home).eq('body', body);
+    assert.equal(error, null);
+    assert.deepEqual(data, []);
+    const named = await owner.from('families').select('n$1:name').eq('id', ids.space);
+    assert.deepEqual(named.data, [{ n$1: 'Maison Test' }]);
+    const left = await b.admin().from('messages').select('id', { count: 'exact', head: true }).eq('conversation_id', ids.home);
+    assert.ok((left.count ?? 0) > 0);
+  });
+
   test('single answers one object, else PGRST116; maybeSingle answers null', async () => {
     const one = await owner.from('families').select('id,name').eq('id', ids.space).single();
     assert.equal(one.data!.name, 'Maison Test');
