@@ -6,7 +6,7 @@ import { loadTexts, uiLanguage } from './texts';
 import { App } from './app/App';
 import { SignInScreen } from './app/signInScreen';
 import { SESSION_STORAGE_KEY } from './backend/client';
-import { warmCache } from './space/cache';
+import { familyKey, readAhead } from './space/cache';
 import { takeInvitationFromAddress } from './space/invitations';
 
 applyStyle(storedStyle());
@@ -15,10 +15,10 @@ document.documentElement.lang = language;
 // The table is fetched first, while the rest starts: nothing is drawn in another language. A
 // window with no session kept shows the sign-in screen first: its code comes alongside.
 const texts = loadTexts(language);
-const signedIn = storedSession();
-const signIn = signedIn ? null : SignInScreen.prefetch().catch((error: unknown) => console.error('sign-in screen', error));
-// The space is first drawn from the offline copy: its database opens while the rest loads.
-if (signedIn) warmCache();
+const userId = storedUserId();
+const signIn = userId ? null : SignInScreen.prefetch().catch((error: unknown) => console.error('sign-in screen', error));
+// The space is first drawn from its offline copy: it is read while the rest loads.
+if (userId) readAhead(familyKey(userId));
 wireConnectivity();
 // A token of an invitation link waits in session storage through sign-in.
 takeInvitationFromAddress();
@@ -31,10 +31,12 @@ void Promise.all([texts, signIn]).then(() => {
   );
 }, (error: unknown) => console.error('start', error));
 
-function storedSession(): boolean {
+/** The user of the session kept on this device, if any (read as the client keeps it). */
+function storedUserId(): string | null {
   try {
-    return !!window.localStorage.getItem(SESSION_STORAGE_KEY);
+    const id: unknown = JSON.parse(window.localStorage.getItem(SESSION_STORAGE_KEY) ?? 'null')?.user?.id;
+    return typeof id === 'string' && id ? id : null;
   } catch {
-    return false;
+    return null;
   }
 }

@@ -154,6 +154,10 @@ export class SpaceStore {
     const alive = () => this.isCurrent(epoch);
     const cached = this.networkLoaded ? Promise.resolve() : this.showCache(me, alive);
 
+    // The spaces are read beside the invitations, and again only when one was just joined.
+    const readSpaces = () => this.client.from('families').select('*').order('created_at', { ascending: true });
+    // A query runs once it is awaited: this starts it now.
+    const early = Promise.resolve(readSpaces());
     let invitations: InvitationResult = { joined: [], refused: null };
     try {
       invitations = await acceptInvitations(this.client);
@@ -164,7 +168,8 @@ export class SpaceStore {
     if (invitations.refused) this.set({ invitationRefused: invitations.refused });
     if (invitations.joined[0]) writeStored(local, FAMILY_KEY, invitations.joined[0]);
 
-    const spaces = await this.client.from('families').select('*').order('created_at', { ascending: true });
+    let spaces = await early;
+    if (invitations.joined.length) spaces = await readSpaces();
     if (!alive()) return;
     if (spaces.error) {
       await cached;

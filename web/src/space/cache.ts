@@ -55,22 +55,33 @@ async function run<T>(mode: IDBTransactionMode, work: (store: IDBObjectStore) =>
   });
 }
 
-/** Opens the database ahead of the first read: a start with a session opens it beside its other work. */
-export function warmCache(): void {
-  void open();
+// Reads begun before anyone asked, each taken by the first read of its key.
+const ahead = new Map<string, Promise<unknown>>();
+
+/**
+ * Opens the database and reads `key` ahead of its first reader: a start with a session reads the
+ * space's copy beside its other work, so the space draws as soon as the page does.
+ */
+export function readAhead(key: string): void {
+  if (!ahead.has(key)) ahead.set(key, run<unknown>('readonly', (store) => store.get(key), null));
 }
 
 export async function cacheRead<T>(key: string): Promise<CacheEntry<T> | null> {
-  const entry = await run<unknown>('readonly', (store) => store.get(key), null);
+  const early = ahead.get(key);
+  ahead.delete(key);
+  const entry = await (early ?? run<unknown>('readonly', (store) => store.get(key), null));
   if (entry === null || typeof entry !== 'object' || !('at' in entry) || !('value' in entry)) return null;
   return entry as CacheEntry<T>;
 }
 
 export async function cacheWrite<T>(key: string, value: T, at: Date = new Date()): Promise<void> {
+  // A read begun before this write would answer the older copy.
+  ahead.delete(key);
   await run<void>('readwrite', (store) => store.put({ value, at: at.toISOString() } satisfies CacheEntry<T>, key), undefined);
 }
 
 export async function cacheClear(): Promise<void> {
+  ahead.clear();
   await run<void>('readwrite', (store) => store.clear(), undefined);
 }
 
