@@ -63,6 +63,7 @@ describe('the start of the page', () => {
         assert.deepEqual(tables(fetched), [lang], `${locale} signed ${signedIn ? 'in' : 'out'}: ${fetched.join(' ')}`);
         const drawn = await page.evaluate(() => window.__texts);
         assert.ok(drawn.length > 0);
+        if (signedIn && lang !== 'en') await h.screenshot(page, `start-${lang}-shell`);
         for (const text of drawn) {
           for (const word of [...never, ...KEYS]) assert.ok(!new RegExp(`(^|[^\\w-])${word}($|[^\\w-])`).test(text), `${locale}: "${word}" drawn in: ${text.slice(0, 300)}`);
         }
