@@ -170,6 +170,15 @@ describe('reminders', () => {
     assert.equal(choices[0], 'In an hour 18:30');
     assert.deepEqual(choices.slice(1).map((c) => c.split(' ').slice(0, c.startsWith('In') ? 3 : 1).join(' ')), ['Tomorrow', 'In 3 days', 'In a week', 'In two weeks', 'In a month']);
     assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('data-choice')), 'remindInAnHour');
+    // The choices are one list for the arrows, round from the first to the last and back.
+    const focusedChoice = () => page.evaluate(() => document.activeElement?.getAttribute('data-choice'));
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await focusedChoice(), 'remindTomorrow');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await focusedChoice(), 'remindInAMonth');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await focusedChoice(), 'remindInAnHour');
     assert.equal(await dialog.getByRole('button', { name: 'Set' }).isDisabled(), true);
     await h.screenshot(page, 'card-remind-dialog');
     await page.emulateMedia({ colorScheme: 'dark' });

@@ -196,7 +196,11 @@ describe('archive, delete, forward', () => {
 describe('the name prompt', () => {
   test('a person without a first name is asked once, and cannot dismiss it', async () => {
     await db.from('accounts').update({ first_name: null, last_name: null }).eq('id', ids.member);
-    const { page, context } = await openAs('member@vell.test', ids.family);
+    // The prompt may come before any row can be clicked: the thread is opened by its address.
+    const context = await h.newProfile();
+    await h.signedIn(context, 'member@vell.test');
+    const page = await context.newPage();
+    await page.goto(`${h.site}?thread=${ids.family}`);
     const dialog = page.getByRole('dialog', { name: 'What is your name?' });
     await dialog.waitFor({ timeout: 10_000 });
     await dialog.getByText('The people and agents of your groups will call you by it.').waitFor();

@@ -153,7 +153,8 @@ export async function startPageHarness({ buildPage = true, gatewayPort, dbPort }
     // A screenshot for people to look at: build/reports/screens/<name>.png.
     async screenshot(page, name, options = {}) {
       mkdirSync(screensFolder, { recursive: true });
-      await page.screenshot({ path: join(screensFolder, `${name}.png`), ...options });
+      // Transitions run to their end first: a screen just switched to night is shown as it settles.
+      await page.screenshot({ path: join(screensFolder, `${name}.png`), animations: 'disabled', ...options });
     },
 
     async codeFor(address) {

@@ -54,6 +54,12 @@ export function RemindDialog({ title, texts, onRemind, onClose, now = new Date()
       event.preventDefault();
       event.stopPropagation();
       if (!running.current) onClose();
+    } else if ((event.key === 'ArrowDown' || event.key === 'ArrowUp') && (event.target as HTMLElement).dataset.choice) {
+      // The choices are one list: the arrows walk it, round from the last to the first.
+      const choices = [...(box.current?.querySelectorAll<HTMLElement>('button[data-choice]:not(:disabled)') ?? [])];
+      const at = choices.indexOf(event.target as HTMLElement);
+      event.preventDefault();
+      choices[(at + (event.key === 'ArrowDown' ? 1 : -1) + choices.length) % choices.length]?.focus();
     } else if (event.key === 'Tab') {
       const stops = [...(box.current?.querySelectorAll<HTMLElement>('button:not(:disabled), input:not(:disabled)') ?? [])];
       if (!stops.length) return;
@@ -101,7 +107,7 @@ export function RemindDialog({ title, texts, onRemind, onClose, now = new Date()
             min={dayText(daysOnAt(now, 1, 9))} max={dayText(daysOnAt(now, MAX_DAYS_AHEAD, 9))}
             className="min-w-0 flex-1 rounded-lg border border-line bg-bg px-2 py-1 text-sm text-ink outline-none focus:border-brand" />
           <button type="submit" disabled={busy || !picked}
-            className={cn('rounded-lg bg-brand-solid px-3 py-1.5 text-sm font-medium text-brand-on outline-none hover:bg-brand focus-visible:ring-2 focus-visible:ring-brand focus-visible:ring-offset-2 disabled:opacity-40')}>
+            className={cn('rounded-lg bg-brand-solid px-3 py-1.5 text-sm font-medium text-brand-on outline-none hover:bg-brand focus-visible:ring-2 focus-visible:ring-brand focus-visible:ring-offset-2 focus-visible:ring-offset-paper disabled:opacity-40')}>
             {texts.remindSet}
           </button>
         </form>

@@ -34,7 +34,7 @@ export function MentionPicker({ id, label, kind, options, active, onActive, onPi
           onClick={() => onPick(option)}
           className={cn('flex cursor-pointer items-center gap-2.5 rounded-lg px-2.5 py-1.5 text-sm text-ink', index === active && 'bg-brand-fill')}>
           {option.kind === 'agent' && option.agent ? <AgentAvatar agent={option.agent} size={24} />
-            : option.kind === 'person' ? <PersonAvatar person={{ account_id: option.id, first_name: option.label, picture_url: option.picture ?? null }} name={option.label} size={24} />
+            : option.kind === 'person' ? <PersonAvatar person={option.person ?? { account_id: option.id, first_name: option.label, picture_url: option.picture ?? null }} name={option.label} size={24} />
             : <span className="inline-flex size-6 items-center justify-center rounded-full bg-track text-ink-soft"><Tag aria-hidden className="size-3.5" /></span>}
           <span className="min-w-0 flex-1 truncate">
             <span className="font-semibold">{option.label}</span>

@@ -13,6 +13,8 @@ export interface Candidate {
   role?: string | null;
   agent?: Agent;
   picture?: string | null;
+  /** A person's own record, so their face in the picker is the one of the sidebar. */
+  person?: PersonLike;
 }
 
 export const MAX_OPTIONS = 6;
@@ -44,7 +46,7 @@ export function mentionCandidates(agents: readonly Agent[], people: readonly Per
     if (p.account_id === me) continue;
     const label = displayName(p, someone);
     const word = mentionWord(p.first_name) || mentionWord(label);
-    if (word) fromPeople.push({ kind: 'person', id: p.account_id, label, word, aliases: [], picture: p.picture_url ?? null });
+    if (word) fromPeople.push({ kind: 'person', id: p.account_id, label, word, aliases: [], picture: p.picture_url ?? null, person: p });
   }
   return [...fromAgents, ...fromPeople];
 }

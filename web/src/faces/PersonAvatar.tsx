@@ -17,12 +17,13 @@ function lettersOf(person: AvatarPerson | null | undefined, name: string): strin
   return initialsOf(name);
 }
 
-export function PersonAvatar({ person, name, size = 40, className }: { person: AvatarPerson | null | undefined; name: string; size?: number; className?: string }) {
+export function PersonAvatar({ person, name, size = 40, letterShare, className }: { person: AvatarPerson | null | undefined; name: string; size?: number; letterShare?: number; className?: string }) {
   return (
     <Avatar
       size={size}
       picture={person?.picture_url}
       letters={lettersOf(person, name)}
+      letterShare={letterShare}
       colour={FaceTones[toneOfSeed(person?.account_id ?? name)]}
       title={name}
       className={className}

@@ -17,6 +17,8 @@ interface SelectProps<V extends string> {
   label?: string;
   id?: string;
   disabled?: boolean;
+  /** As small as the row buttons beside it. */
+  compact?: boolean;
   className?: string;
 }
 
@@ -29,7 +31,7 @@ function plainText(label: ReactNode): string {
  * Home and End move, Enter or Space choose, Escape or a press outside closes, letters jump to an
  * option; focus returns to the button.
  */
-export function Select<V extends string>({ value, options, onChange, label, id, disabled, className }: SelectProps<V>) {
+export function Select<V extends string>({ value, options, onChange, label, id, disabled, compact, className }: SelectProps<V>) {
   const chosen = options.find((option) => option.value === value);
   const listbox = useListbox({
     count: options.length,
@@ -53,10 +55,11 @@ export function Select<V extends string>({ value, options, onChange, label, id, 
         disabled={disabled}
         onClick={listbox.toggle}
         onKeyDown={listbox.onTriggerKeyDown}
-        className="flex w-full items-center justify-between gap-2 rounded-lg border border-line bg-paper px-3 py-2 text-left text-sm text-ink disabled:opacity-60"
+        className={cn('flex w-full items-center justify-between gap-2 rounded-lg border border-line bg-paper text-left text-ink disabled:opacity-60',
+          compact ? 'px-2.5 py-1.5 text-xs' : 'px-3 py-2 text-sm')}
       >
         <span className="min-w-0 truncate">{chosen ? chosen.label : '—'}</span>
-        <ChevronDown aria-hidden className="size-4 shrink-0 text-ink-faint" />
+        <ChevronDown aria-hidden className={cn('shrink-0 text-ink-faint', compact ? 'size-3.5' : 'size-4')} />
       </button>
       {listbox.open ? (
         <ul

@@ -2,8 +2,9 @@ import type { ComponentProps } from 'react';
 import { MessageSquare } from 'lucide-react';
 import { cn } from './cn';
 
+// The focus ring is the palette's, day and night, rather than each engine's own outline.
 const base =
-  'inline-flex items-center justify-center gap-1.5 rounded-lg px-3.5 py-2 text-sm font-medium transition-colors disabled:cursor-not-allowed disabled:opacity-50';
+  'inline-flex items-center justify-center gap-1.5 rounded-lg px-3.5 py-2 text-sm font-medium transition-colors outline-none focus-visible:ring-2 focus-visible:ring-brand focus-visible:ring-offset-1 focus-visible:ring-offset-paper disabled:cursor-not-allowed disabled:opacity-50';
 
 /** The filled button; submits its form unless told otherwise. */
 export function PrimaryButton({ className, type = 'submit', ...props }: ComponentProps<'button'>) {

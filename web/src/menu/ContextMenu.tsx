@@ -13,6 +13,11 @@ export interface MenuItem {
   separated?: boolean;
 }
 
+/** The item under the pointer takes the focus, so the pointer and the arrows light one item, not two. */
+export function followPointer(event: PointerEvent<HTMLElement>) {
+  if (event.pointerType !== 'touch' && document.activeElement !== event.currentTarget) event.currentTarget.focus();
+}
+
 export interface ContextMenuProps {
   point: Point;
   items: MenuItem[];
@@ -84,8 +89,9 @@ export function ContextMenu({ point, items, close, title }: ContextMenuProps) {
           aria-checked={radio && item.checked !== undefined ? item.checked : undefined}
           tabIndex={-1}
           onClick={() => choose(item)}
+          onPointerMove={followPointer}
           className={cn(
-            'flex w-full items-center gap-2 px-3 text-left text-sm outline-none hover:bg-track focus-visible:bg-track focus:bg-track',
+            'flex w-full items-center gap-2 px-3 text-left text-sm outline-none focus:bg-track',
             sheet ? 'min-h-11' : 'min-h-9',
             item.danger ? 'text-danger' : 'text-ink',
             item.separated && 'mt-1 border-t border-line pt-1',

@@ -58,6 +58,20 @@ describe('ContextMenu', () => {
     expect(radios[1].textContent).toContain('99+');
     expect(screen.getAllByRole('menuitem').map((i) => i.textContent)).toEqual(['New space']);
   });
+
+  it('lights one item at a time: the pointer takes the focus from the arrows, a finger does not', () => {
+    render(<Opener items={['One', 'Two', 'Three'].map((label) => ({ label, action: () => {} }))} />);
+    fireEvent.click(screen.getByRole('button', { name: 'open' }));
+    const items = screen.getAllByRole('menuitem');
+    fireEvent.pointerMove(items[2], { pointerType: 'mouse' });
+    expect(document.activeElement).toBe(items[2]);
+    fireEvent.keyDown(items[2], { key: 'ArrowUp' });
+    expect(document.activeElement).toBe(items[1]);
+    fireEvent.pointerMove(items[0], { pointerType: 'touch' });
+    expect(document.activeElement).toBe(items[1]);
+    // Only focus lights an item, so the pointer resting elsewhere lights nothing more.
+    expect(items.every((item) => !item.className.includes('hover:'))).toBe(true);
+  });
 });
 
 describe('menuPosition', () => {

@@ -1,6 +1,7 @@
 // The menu of a message's actions, opened at the pointer and kept inside the window.
 import { useEffect, useLayoutEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
 import { cn } from '../kit/cn';
+import { followPointer } from '../menu/ContextMenu';
 
 export const REACTIONS = ['👍', '👎', '❤️'] as const;
 const KEEP_FROM_RIGHT = 300;
@@ -83,7 +84,7 @@ export function MessageMenu({ at, reactions, entries, onClose, label }: MessageM
             const pressed = reactions.given.includes(emoji);
             return (
               <button key={emoji} type="button" role="menuitemcheckbox" aria-checked={pressed} aria-label={emoji}
-                onClick={() => act(() => reactions.toggle(emoji))}
+                onClick={() => act(() => reactions.toggle(emoji))} onPointerMove={followPointer}
                 className={cn('rounded-lg px-3 py-1.5 text-xl outline-none hover:bg-track focus-visible:ring-2 focus-visible:ring-brand', pressed && 'bg-brand-fill')}>
                 {emoji}
               </button>
@@ -92,8 +93,8 @@ export function MessageMenu({ at, reactions, entries, onClose, label }: MessageM
         </div>
       ) : null}
       {entries.map((entry) => (
-        <button key={entry.key} type="button" role="menuitem" onClick={() => act(entry.run)}
-          className={cn('flex w-full items-center gap-2 rounded-lg px-3 py-1.5 text-left outline-none hover:bg-track focus-visible:bg-track',
+        <button key={entry.key} type="button" role="menuitem" onClick={() => act(entry.run)} onPointerMove={followPointer}
+          className={cn('flex w-full items-center gap-2 rounded-lg px-3 py-1.5 text-left outline-none focus:bg-track',
             entry.danger && 'text-danger')}>
           {entry.icon}
           <span className="truncate">{entry.label}</span>

@@ -550,8 +550,9 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
             {thread.kind === 'group' ? <GroupAvatar face={thread.face} title={thread.title} size={32} className="mr-2 ring-2 ring-paper" /> : null}
             {directPerson ? <PersonAvatar person={directPerson} name={title} size={32} className="ring-2 ring-paper" /> : null}
             {people.length ? (
-              <span className="hidden items-center -space-x-1.5 pr-3 sm:flex">
-                {people.slice(0, 4).map((p) => <PersonAvatar key={p.account_id} person={p} name={displayName(p, texts.someone)} size={28} className="ring-2 ring-paper" />)}
+              // Faces overlap less than a letter pair is wide, so "OO" and "MM" stay whole under the next face.
+              <span className="hidden items-center -space-x-1 pr-3 sm:flex">
+                {people.slice(0, 4).map((p) => <PersonAvatar key={p.account_id} person={p} name={displayName(p, texts.someone)} size={28} letterShare={0.34} className="ring-2 ring-paper" />)}
               </span>
             ) : null}
             {writers.slice(0, 4).map((a) => <AgentAvatar key={a.id} agent={a} size={28} typing={data.typingAgentIds.includes(a.id)} className="ring-2 ring-paper" />)}

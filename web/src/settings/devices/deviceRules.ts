@@ -70,6 +70,12 @@ export function logTailText(status: RunnerStatus | null): string {
 
 export type DeviceIcon = 'phone' | 'laptop' | 'monitor';
 
+// Systems are proper names, written as their makers write them; other platforms read as stored.
+const SYSTEM_NAMES: Readonly<Record<string, string>> = { ios: 'iOS', android: 'Android', macos: 'macOS', linux: 'Linux', windows: 'Windows' };
+
+/** "iOS" for "ios"; a platform without a system name as it is. */
+export const platformName = (platform: string): string => (Object.hasOwn(SYSTEM_NAMES, platform) ? SYSTEM_NAMES[platform] : platform);
+
 export function deviceIcon(platform: string): DeviceIcon {
   if (platform === 'ios' || platform === 'android') return 'phone';
   if (platform === 'macos' || platform === 'desktop') return 'laptop';
@@ -118,8 +124,8 @@ export function deviceList({ devices, runners, me, thisInstall, identified, now,
     return {
       key: `device:${device.id}`,
       icon: deviceIcon(device.platform),
-      name: runner?.name || device.name || device.platform || '—',
-      detail: runner ? [runsAgents, claude].filter(Boolean).join(' · ') : device.platform,
+      name: runner?.name || device.name || platformName(device.platform) || '—',
+      detail: runner ? [runsAgents, claude].filter(Boolean).join(' · ') : platformName(device.platform),
       online: isOnline(device.last_seen_at, now) || isOnline(runner?.last_seen_at, now),
       seen,
     };

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { RunnerStatus } from '../../bridge';
 import { en } from '../../texts/en';
 import type { DeviceRow, RunnerRow } from '../settingsRows';
-import { computerTexts, deviceIcon, deviceList, isOnline, logTailText, matchRunner, runnerLines, seenText, servesElsewhere, startSpace } from './deviceRules';
+import { computerTexts, deviceIcon, deviceList, isOnline, logTailText, matchRunner, platformName, runnerLines, seenText, servesElsewhere, startSpace } from './deviceRules';
 
 const now = Date.parse('2026-12-26T12:00:00Z');
 const ago = (minutes: number) => new Date(now - minutes * 60_000).toISOString();
@@ -91,6 +91,13 @@ describe('the devices list', () => {
     expect(deviceIcon(platform)).toBe(icon);
   });
 
+  it.each([
+    ['ios', 'iOS'], ['android', 'Android'], ['macos', 'macOS'], ['linux', 'Linux'], ['windows', 'Windows'],
+    ['desktop', 'desktop'], ['', ''], ['constructor', 'constructor'],
+  ])('the platform %j reads %j', (platform, name) => {
+    expect(platformName(platform)).toBe(name);
+  });
+
   it('lists the account\'s other devices, then the runners no device names', () => {
     const runners = [
       runner({ id: 'r-phone', name: 'studio', capabilities: { claude: '2.1' }, last_seen_at: ago(1) }),
@@ -106,7 +113,7 @@ describe('the devices list', () => {
     ];
     const rows = deviceList({ devices, runners, me: 'me', thisInstall: 'here', identified: 'r-here', now, runsAgents: en.runsAgents });
     expect(rows.map((row) => [row.name, row.icon, row.detail, row.online])).toEqual([
-      ['iPhone', 'phone', 'ios', true],
+      ['iPhone', 'phone', 'iOS', true],
       ['studio', 'laptop', 'runs the agents · 2.1', true],
       ['—', 'monitor', '', false],
       ['cellar', 'laptop', 'runs the agents', false],

@@ -118,7 +118,8 @@ function GroupRow({ space, texts, group, openThread, onMembers, onInvite, onDele
         {hasLevel ? (
           <Select
             label={texts.groupLevel}
-            className="w-40"
+            compact
+            className="w-36"
             value={normalizeLevel(group.confidentiality)}
             options={ClearanceLevels.map((level) => ({ value: level, label: levelTexts(level, texts).label }))}
             onChange={setLevel}
