@@ -155,6 +155,19 @@ test('a contact, a document and a segment through the relay: cards, the vCard do
   await tab.keyboard.press('Escape');
   await sheet.waitFor({ state: 'detached' });
   assert.equal(await heading.evaluate((link) => link === document.activeElement), true);
+
+  // A refused read of the mentions says so, never passing for "nothing names it"; Retry reads again.
+  await tab.emulateMedia({ colorScheme: 'light' });
+  await h.fault(tab, '/rest/v1/rpc/mentions_of', { status: 503 });
+  await heading.click();
+  const failed = sheet.locator('[data-mentions-section]');
+  await failed.getByRole('alert').getByText('The messages that name it could not be read.').waitFor();
+  assert.equal(await failed.locator('[data-hit]').count(), 0);
+  await h.screenshot(tab, 'crm-mentions-failed');
+  await tab.unrouteAll();
+  await failed.getByRole('button', { name: 'Retry' }).click();
+  await failed.locator(`[data-hit="${janeMessage}"]`).waitFor();
+  assert.equal(await failed.getByRole('alert').count(), 0);
   await context.close();
 });
 

@@ -1,5 +1,5 @@
 // The message search as a live list: null while it runs, [] when nothing is asked.
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { backend, type BackendClient } from '../backend/client';
 import type { Id } from '../backend/records';
 import { mentionRef, parseCrmObject } from '../crm/crmObject';
@@ -51,25 +51,45 @@ export function useSearch(spaceId: Id | null, tagIds: readonly Id[], query: stri
   return answer?.key === key ? answer.hits : null;
 }
 
-/** The messages that name a CRM object: null while reading. */
-export function useMentions(spaceId: Id | null, address: string | null, client: BackendClient = backend()): SearchHit[] | null {
+/**
+ * The messages that name a CRM object: `hits` null while the first read runs. A read that fails
+ * sets `failed` and keeps the rows already shown: a refused read is never "no message names it".
+ */
+export interface Mentions {
+  hits: SearchHit[] | null;
+  failed: boolean;
+  retry(): void;
+}
+
+export function useMentions(spaceId: Id | null, address: string | null, client: BackendClient = backend()): Mentions {
   const object = address ? parseCrmObject(address) : null;
   const ref = object ? mentionRef(object) : null;
   const key = ref && spaceId ? `${spaceId}|${ref.objectKind}|${ref.objectId}` : '';
-  const [hits, setHits] = useState<SearchHit[] | null>([]);
+  const [read, setRead] = useState<{ key: string; hits: SearchHit[] | null; failed: boolean }>({ key: '', hits: [], failed: false });
+  const [attempt, setAttempt] = useState(0);
   useEffect(() => {
-    if (!key) return setHits([]);
+    if (!key) return;
     const [family, kind, id] = key.split('|');
-    setHits(null);
+    // Another object starts empty; a retry keeps what the last answer showed.
+    setRead((was) => ({ key, hits: was.key === key ? was.hits : null, failed: false }));
     let current = true;
-    void client.rpc('mentions_of', { p_family_id: family, p_system: 'tamo', p_object_kind: kind, p_object_id: id, p_limit: MENTIONS_LIMIT }).then(({ data, error }) => {
-      if (!current) return;
-      if (error) console.error('mentions_of', error);
-      setHits(error ? [] : ((data ?? []) as SearchHit[]));
-    });
+    void client.rpc('mentions_of', { p_family_id: family, p_system: 'tamo', p_object_kind: kind, p_object_id: id, p_limit: MENTIONS_LIMIT }).then(
+      ({ data, error }) => {
+        if (!current) return;
+        if (error) console.error('mentions_of', error);
+        setRead((was) => (error ? { ...was, failed: true } : { key, hits: (data ?? []) as SearchHit[], failed: false }));
+      },
+      (error: unknown) => {
+        if (!current) return;
+        console.error('mentions_of', error);
+        setRead((was) => ({ ...was, failed: true }));
+      },
+    );
     return () => {
       current = false;
     };
-  }, [key, client]);
-  return key ? hits : [];
+  }, [key, attempt, client]);
+  const retry = useCallback(() => setAttempt((n) => n + 1), []);
+  if (!key) return { hits: [], failed: false, retry };
+  return read.key === key ? { hits: read.hits, failed: read.failed, retry } : { hits: null, failed: false, retry };
 }

@@ -240,6 +240,7 @@ export const en = {
   // CRM previews and sheets
   openInTamo: "Open in Tamo",
   tamoMentions: "Messages that name it",
+  tamoMentionsFailed: "The messages that name it could not be read.",
   tamoNotConnectedHere: "Tamo is not connected on this device.",
   tamoConnect: "Connect",
   tamoReadElsewhere: "Details show on a device connected to Tamo.",

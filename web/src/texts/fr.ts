@@ -240,6 +240,7 @@ export const fr: Texts = {
   // CRM previews and sheets
   openInTamo: "Ouvrir dans Tamo",
   tamoMentions: "Messages qui le citent",
+  tamoMentionsFailed: "Les messages qui le citent n'ont pas pu être lus.",
   tamoNotConnectedHere: "Tamo n'est pas connecté sur cet appareil.",
   tamoConnect: "Connecter",
   tamoReadElsewhere: "Le détail s'affiche sur un appareil connecté à Tamo.",

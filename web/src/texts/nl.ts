@@ -240,6 +240,7 @@ export const nl: Texts = {
   // CRM previews and sheets
   openInTamo: "In Tamo openen",
   tamoMentions: "Berichten die het noemen",
+  tamoMentionsFailed: "De berichten die het noemen konden niet worden gelezen.",
   tamoNotConnectedHere: "Tamo is niet gekoppeld op dit apparaat.",
   tamoConnect: "Koppelen",
   tamoReadElsewhere: "De details staan op een apparaat dat met Tamo is gekoppeld.",
