@@ -5,6 +5,7 @@ import { wireConnectivity } from './connectivity/away';
 import { loadTexts, uiLanguage } from './texts';
 import { App } from './app/App';
 import { SignInScreen } from './app/signInScreen';
+import { PREFETCH_AT_LATEST_MS, prefetchWhenIdle } from './app/prefetch';
 import { SESSION_STORAGE_KEY } from './backend/client';
 import { familyKey, readAhead } from './space/cache';
 import { takeInvitationFromAddress } from './space/invitations';
@@ -29,6 +30,7 @@ void Promise.all([texts, signIn]).then(() => {
       <App />
     </StrictMode>,
   );
+  window.setTimeout(prefetchWhenIdle, PREFETCH_AT_LATEST_MS);
 }, (error: unknown) => console.error('start', error));
 
 /** The user of the session kept on this device, if any (read as the client keeps it). */

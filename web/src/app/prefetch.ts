@@ -25,6 +25,9 @@ export function prefetchInTurn(fetches: ReadonlyArray<() => Promise<unknown>>, i
 
 let started = false;
 
+/** A window whose first screen never gets its data (offline, refused) still fetches by then. */
+export const PREFETCH_AT_LATEST_MS = 5000;
+
 /**
  * Starts fetching every lazy screen's code, once per page. Called when the window has drawn its
  * first screen with its data, so the start's own reads never queue behind it.
