@@ -87,6 +87,24 @@ describe('objects named in new messages are recorded', () => {
     assert.deepEqual(data![0].scope_id, company.toLowerCase());
   });
 
+  // [what the message writes, the contacts recorded for it]
+  const written: [Record<string, unknown>, string[]][] = [
+    [{ body: `HTTPS://App.Tamo.test/c/${company}/contacts/${uuid(31)}` }, [uuid(31)]],
+    [{ body: `first ${crm}/c/${company}/contacts/${uuid(32)} then Https://app.tamo.test/c/${company}/contacts/${uuid(33)}.` },
+      [uuid(32), uuid(33)]],
+    [{ body: `no scheme: app.tamo.test/c/${company}/contacts/${uuid(34)}` }, []],
+    [{ body: 'nothing to find here' }, []],
+  ];
+  for (const [fields, contacts] of written) {
+    test(`"${String(fields.body).slice(0, 40)}" records ${contacts.length} contact(s)`, async () => {
+      const { data, error } = await member.from('messages').insert({ conversation_id: ids.home, sender_kind: 'human',
+        sender_id: ids.member, kind: 'text', ...fields }).select('id').single();
+      assert.equal(error, null, error?.message);
+      const found = await b.admin().from('message_mentions').select('object_id').eq('message_id', data!.id).eq('object_kind', 'contact');
+      assert.deepEqual(found.data!.map((r) => r.object_id).sort(), contacts);
+    });
+  }
+
   test('a tag\'s cards give an address for every cited object, linked or not', async () => {
     const cards = await owner.rpc('tag_cards', { p_family_id: ids.space, p_tag_ids: [ids.bank], p_before: null, p_before_key: null, p_limit: 50 });
     assert.equal(cards.error, null);

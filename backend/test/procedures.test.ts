@@ -61,6 +61,24 @@ describe('answers the page relies on', () => {
     assert.deepEqual(none.map((r: { agent_id: string; rule: string }) => [r.agent_id, r.rule]), [[ids.ada, 'order']]);
   });
 
+  // [text, the agents that answer it with their rule]
+  const answered: [string, [string, string][]][] = [
+    ['ADA, are you there?', [[ids.ada, 'mention']]],
+    ['Ping @Bruno!', [[ids.bruno, 'mention']]],
+    ['adamant about brunoise', [[ids.ada, 'order']]],
+    ['everyone, ready? @ALL', [[ids.ada, 'all'], [ids.bruno, 'all']]],
+    ['hey@all', [[ids.ada, 'order']]],
+    ['', [[ids.ada, 'order']]],
+    ['the bank statements', [[ids.ada, 'order']]],
+    ['the week ahead', [[ids.bruno, 'order']]],
+  ];
+  for (const [text, expected] of answered) {
+    test(`preview_answering_agents: "${text}"`, async () => {
+      const rows = await ok(owner.rpc('preview_answering_agents', { p_conversation_id: ids.home, p_text: text, p_reply_to: null }));
+      assert.deepEqual(rows.map((r: { agent_id: string; rule: string }) => [r.agent_id, r.rule]), expected);
+    });
+  }
+
   test('tags: list, create, thread and related tags, and the feed with its cursor', async () => {
     const tags = await ok(owner.rpc('list_tags', { p_family_id: ids.space, p_limit: 40 }));
     assert.equal(tags[0].id, ids.invoices);
