@@ -434,3 +434,38 @@ test('a change that the back end applies to no row is a refusal: the thread does
   await page.keyboard.press('Escape');
   await context.close();
 });
+
+test('long names are cut on one line with an ellipsis, in the sidebar and the thread header, day and night', async () => {
+  const service = h.serviceClient();
+  const longTitle = 'Projects of the whole family for the coming year, with every supplier and all their quotes';
+  const { data: before } = await service.from('conversations').select('title').eq('id', PROJECTS).single();
+  const { data: person } = await service.from('accounts').select('first_name, last_name').eq('id', MEMBER).single();
+  await service.from('conversations').update({ title: longTitle }).eq('id', PROJECTS);
+  await service.from('accounts').update({ first_name: 'Maria-Theresia Walburga Amalia', last_name: 'von Habsburg-Lothringen' }).eq('id', MEMBER);
+  try {
+    for (const colorScheme of ['light', 'dark']) {
+      const { context, page, ready } = await open('owner@vell.test', { colorScheme, viewport: { width: 1100, height: 720 } });
+      await ready;
+      await row(page, PROJECTS).click();
+      const header = page.locator(`section[data-thread="${PROJECTS}"] header`);
+      await header.getByText(longTitle).waitFor();
+      const cut = (locator) => locator.evaluate((el) => {
+        const style = getComputedStyle(el);
+        const line = parseFloat(style.lineHeight) || parseFloat(style.fontSize) * 1.5;
+        return { ellipsis: style.textOverflow === 'ellipsis', cut: el.scrollWidth > el.clientWidth, oneLine: el.getBoundingClientRect().height <= line + 1 };
+      });
+      const whole = { ellipsis: true, cut: true, oneLine: true };
+      assert.deepEqual(await cut(row(page, PROJECTS).locator('span.block').first()), whole, 'the sidebar row');
+      assert.deepEqual(await cut(header.getByText(longTitle)), whole, 'the header title');
+      assert.deepEqual(await cut(section(page, 'People').getByText(/^Maria-Theresia/)), whole, 'the person row');
+      // The long row keeps the height of its neighbours.
+      const heights = await section(page, 'Groups').locator('button[data-row]').evaluateAll((rows) => rows.map((r) => Math.round(r.getBoundingClientRect().height)));
+      assert.equal(new Set(heights).size, 1, `row heights ${heights}`);
+      await h.screenshot(page, colorScheme === 'dark' ? 'shell-long-names-night' : 'shell-long-names');
+      await context.close();
+    }
+  } finally {
+    await service.from('conversations').update({ title: before.title }).eq('id', PROJECTS);
+    await service.from('accounts').update(person).eq('id', MEMBER);
+  }
+});

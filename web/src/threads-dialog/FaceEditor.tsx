@@ -1,5 +1,5 @@
 // Chooses a group's face: a tone, then letters or one of the icons, or no face at all.
-import { useId, useState } from 'react';
+import { useId, useState, type KeyboardEvent } from 'react';
 import { GroupAvatar, GroupFaceIconShapes } from '../faces/GroupAvatar';
 import { GroupFaceIcons, readGroupFace, type GroupFace } from '../faces/groupFace';
 import { FaceTones, type FaceTone } from '../faces/tones';
@@ -31,6 +31,15 @@ export function FaceEditor({ face, title, onChange, texts }: FaceEditorProps) {
     setTone(next);
     if (current) onChange({ ...current, tone: next });
   };
+  // One Tab stop for the colours; the arrows move the choice along, as in any radio group.
+  const moveTone = (event: KeyboardEvent<HTMLDivElement>) => {
+    const step = { ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1 }[event.key];
+    if (!step) return;
+    event.preventDefault();
+    const next = TONES[(TONES.indexOf(tone) + step + TONES.length) % TONES.length];
+    chooseTone(next);
+    event.currentTarget.querySelector<HTMLElement>(`[data-tone="${next}"]`)?.focus();
+  };
   const typeLetters = (text: string) => {
     const next = Array.from(text.toUpperCase()).slice(0, 2).join('');
     setLetters(next);
@@ -41,13 +50,15 @@ export function FaceEditor({ face, title, onChange, texts }: FaceEditorProps) {
     <div className="space-y-3">
       <div className="flex items-center gap-3">
         <span className="w-20 shrink-0 text-xs font-medium text-ink-soft">{texts.faceTone}</span>
-        <div role="radiogroup" aria-label={texts.faceTone} className="flex flex-wrap gap-2">
+        <div role="radiogroup" aria-label={texts.faceTone} onKeyDown={moveTone} className="flex flex-wrap gap-2">
           {TONES.map((t, i) => (
             <button
               key={t}
               type="button"
               role="radio"
+              data-tone={t}
               aria-checked={t === tone}
+              tabIndex={t === tone ? 0 : -1}
               aria-label={`${texts.faceTone} ${i + 1}`}
               onClick={() => chooseTone(t)}
               className={cn('size-6 rounded-full', chip, t === tone && 'ring-2 ring-ink ring-offset-2 ring-offset-paper')}
