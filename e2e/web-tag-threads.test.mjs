@@ -258,8 +258,12 @@ test('older back ends: tags not kept by the owner, no kinds or tag links, no fee
   const rows = [row(INVOICES, 'invoices', 'invoice', 5), row(BANK, 'bank', 'bank', 3)];
   const missing = (code) => ({ status: 404, body: { code, message: 'not on this back end' } });
   const { context, page, errors } = await open({ faults: [['/rest/v1/rpc/list_tags', { status: 200, body: rows }]] });
-  await page.route((url) => url.pathname === '/rest/v1/tags' && /\bkind\b/.test(url.searchParams.get('select') ?? ''),
-    (route) => route.fulfill({ status: 400, contentType: 'application/json', headers: { 'access-control-allow-origin': '*' }, body: JSON.stringify({ code: '42703', message: 'column tags.kind does not exist' }) }));
+  // A `tags` table without kinds and without the owner's columns: asking for one is answered as
+  // the back end answers an unknown column.
+  await page.route((url) => url.pathname === '/rest/v1/tags' && /\b(kind|pinned|hidden)\b/.test(url.searchParams.get('select') ?? ''), (route) => {
+    const column = /\b(kind|pinned|hidden)\b/.exec(new URL(route.request().url()).searchParams.get('select'))[1];
+    return route.fulfill({ status: 400, contentType: 'application/json', headers: { 'access-control-allow-origin': '*' }, body: JSON.stringify({ code: '42703', message: `column tags.${column} does not exist` }) });
+  });
   await h.fault(page, '/rest/v1/tag_objects', missing('PGRST205'));
 
   // Rows without `pinned`: no "Every tag", and a second chip replaces the first, even with Ctrl.
@@ -274,11 +278,21 @@ test('older back ends: tags not kept by the owner, no kinds or tag links, no fee
   await page.getByRole('button', { name: 'Copy the link to invoices' }).waitFor();
   for (const name of ['Rename — invoices', 'Hide — invoices', 'Keep in the panel — invoices']) assert.equal(await page.getByRole('button', { name }).count(), 0, name);
   assert.equal(await page.getByRole('group', { name: 'Tags often found with invoices' }).count(), 0);
+  // The chip's menu: renaming only, as rows without `hidden` cannot be hidden.
+  await sidebarChip(page, 'bank').click({ button: 'right' });
+  const menu = page.getByRole('menu');
+  await menu.getByRole('menuitem', { name: 'Rename' }).waitFor();
+  assert.deepEqual(await menu.getByRole('menuitem').allInnerTexts(), ['Rename']);
+  await page.keyboard.press('Escape');
+  await menu.waitFor({ state: 'detached' });
 
   // An unknown slug opens the manager, without kinds and without links to objects.
   await page.goto(`${h.site}?tag=no-such-tag`);
   const manager = page.locator('[data-screen="TagsManager"]');
   await manager.getByTitle('Find the messages about invoices').waitFor();
+  // Pinning and hiding need their columns; renaming does not.
+  await manager.getByRole('button', { name: 'Rename — invoices' }).waitFor();
+  for (const name of ['Keep in the panel — invoices', 'Hide — invoices']) assert.equal(await manager.getByRole('button', { name }).count(), 0, name);
   assert.equal(await manager.getByRole('combobox', { name: 'Kind' }).count(), 0);
   assert.equal(await manager.getByRole('button', { name: 'Link invoices to an object' }).count(), 0);
   await h.screenshot(page, 'tags-manager-older-back-end');

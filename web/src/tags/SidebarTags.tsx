@@ -59,7 +59,8 @@ export function SidebarTags(props: SidebarTagsProps) {
     if (!owner) return out;
     out.push({ label: texts.rename, action: () => setRenaming(tag) });
     if (owned) out.push({ label: tag.pinned ? texts.unpinTag : texts.pinTag, action: () => logged('pin tag', state.pin(tag.id, !tag.pinned)) });
-    out.push({
+    // A back end whose rows carry no `hidden` cannot hide a tag.
+    if (state.tags.some((t) => t.id === tag.id && 'hidden' in t)) out.push({
       label: texts.hideTag,
       danger: true,
       action: () => {

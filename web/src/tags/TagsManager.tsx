@@ -4,7 +4,7 @@ import { Fragment, useEffect, useState, type FormEvent } from 'react';
 import { Eye, EyeOff, Link2, Pencil, Pin, PinOff, Plus, Search, X } from 'lucide-react';
 import type { TagScreenProps } from '../app/screenProps';
 import { backend } from '../backend/client';
-import { isMissingFeature, isOfflineError } from '../backend/errors';
+import { isOfflineError } from '../backend/errors';
 import { markOffline } from '../connectivity';
 import type { Id, Tag, TagObject } from '../backend/records';
 import { crmObjectLabel, parseCrmObject } from '../crm/crmObject';
@@ -16,16 +16,14 @@ import { managerRows, SORT_COLUMNS, SORT_TABLE, type KindFilter } from './manage
 import { feedScreen, RenameField } from './SidebarTags';
 import { TAG_KINDS, tagItem, tagName } from './tagItems';
 import { tagObjects } from './tagReads';
+import { readTagRows } from './tagRows';
 import { useTagState } from './TagState';
 
-const ROW_COLUMNS = 'id, name, renamed_name, slug, message_count, last_message_at, pinned, hidden';
 const ALL_TAGS = 5000;
 
-/** Every tag of the space, the most used first; without kinds on a back end that has none. */
+/** Every tag of the space, the most used first; without the columns a back end lacks. */
 async function allTags(spaceId: Id): Promise<Tag[]> {
-  const read = (columns: string) => backend().from('tags').select(columns).eq('family_id', spaceId).order('message_count', { ascending: false }).limit(ALL_TAGS);
-  let answer = await read(`${ROW_COLUMNS}, kind`);
-  if (answer.error && isMissingFeature(answer.error)) answer = await read(ROW_COLUMNS);
+  const answer = await readTagRows('kind', (columns) => backend().from('tags').select(columns).eq('family_id', spaceId).order('message_count', { ascending: false }).limit(ALL_TAGS));
   if (answer.error) throw answer.error;
   return (answer.data ?? []) as unknown as Tag[];
 }
@@ -83,6 +81,8 @@ export function TagsManager(props: TagScreenProps) {
   };
 
   const withKinds = !!rows && rows.some((r) => 'kind' in r);
+  // Pinning and hiding are offered only where the rows carry those columns.
+  const kept = { pin: !!rows && rows.some((r) => 'pinned' in r), hide: !!rows && rows.some((r) => 'hidden' in r) };
   const shown = rows ? managerRows(rows, search, kind, sort, withKinds) : null;
   const create = (event: FormEvent) => {
     event.preventDefault();
@@ -153,7 +153,7 @@ export function TagsManager(props: TagScreenProps) {
               <TableBody>
                 {shown.map((row) => (
                   <Fragment key={row.id}>
-                    <ManagerRow row={row} texts={texts} owner={owner} busy={busy} withKinds={withKinds} linkable={objects !== null}
+                    <ManagerRow row={row} texts={texts} owner={owner} kept={kept} busy={busy} withKinds={withKinds} linkable={objects !== null}
                       object={objects?.get(row.id) ?? null} renaming={renaming === row.id} columns={columns.length + 1}
                       onOpen={() => nav.setTagScreen(feedScreen([tagItem(row)]))}
                       onRename={() => setRenaming(row.id)}
@@ -193,6 +193,7 @@ export function TagsManager(props: TagScreenProps) {
 }
 
 interface ManagerRowProps {
+  kept: { pin: boolean; hide: boolean };
   row: Tag;
   texts: Texts;
   owner: boolean;
@@ -215,7 +216,7 @@ interface ManagerRowProps {
 const lastUsed = (iso: string | null | undefined) => (iso ? new Date(iso).toLocaleDateString(undefined, { day: 'numeric', month: 'short', year: 'numeric' }) : '—');
 
 function ManagerRow(props: ManagerRowProps) {
-  const { row, texts, owner, busy, object } = props;
+  const { row, texts, owner, kept, busy, object } = props;
   const name = tagName(row);
   const crm = object?.url ? parseCrmObject(object.url) : null;
   return (
@@ -250,13 +251,17 @@ function ManagerRow(props: ManagerRowProps) {
         <TableCell>
           {owner ? (
             <div className="flex items-center justify-end gap-0.5">
-              <RowButton label={`${row.pinned ? texts.unpinTag : texts.pinTag} — ${name}`} disabled={busy} onClick={props.onPin}>
-                {row.pinned ? <PinOff className="size-4" /> : <Pin className="size-4" />}
-              </RowButton>
+              {kept.pin ? (
+                <RowButton label={`${row.pinned ? texts.unpinTag : texts.pinTag} — ${name}`} disabled={busy} onClick={props.onPin}>
+                  {row.pinned ? <PinOff className="size-4" /> : <Pin className="size-4" />}
+                </RowButton>
+              ) : null}
               <RowButton label={`${texts.rename} — ${name}`} disabled={busy} onClick={props.onRename}><Pencil className="size-4" /></RowButton>
-              <RowButton label={`${row.hidden ? texts.restoreTag : texts.hideTag} — ${name}`} disabled={busy} onClick={props.onHide}>
-                {row.hidden ? <Eye className="size-4" /> : <EyeOff className="size-4" />}
-              </RowButton>
+              {kept.hide ? (
+                <RowButton label={`${row.hidden ? texts.restoreTag : texts.hideTag} — ${name}`} disabled={busy} onClick={props.onHide}>
+                  {row.hidden ? <Eye className="size-4" /> : <EyeOff className="size-4" />}
+                </RowButton>
+              ) : null}
               {props.linkable ? <RowButton label={fill(texts.tagLinkOf, { tag: name })} disabled={busy} onClick={props.onLinkForm}><Link2 className="size-4" /></RowButton> : null}
             </div>
           ) : null}

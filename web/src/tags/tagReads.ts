@@ -8,6 +8,7 @@ import type { TagItem } from '../app/navigation';
 import { mentionRef, parseCrmObject } from '../crm/crmObject';
 import { tagItem } from './tagItems';
 import { parseTagLink, type TagView } from './tagLinks';
+import { readTagRows } from './tagRows';
 import { ACTIVITY_WAIT_MS } from './TagState';
 
 const ITEM_COLUMNS = 'id, name, renamed_name, slug, message_count';
@@ -62,12 +63,9 @@ export async function tagObjects(spaceId: Id, client: BackendClient = backend())
   return new Map(((data ?? []) as TagObject[]).map((row) => [row.tag_id, row]));
 }
 
-const ROW_COLUMNS = 'id, name, renamed_name, slug, message_count, last_message_at, pinned, hidden';
-
 /** One tag's row, with its level when the back end keeps levels; null on any other error. */
 export async function oneTagRow(tagId: Id, client: BackendClient = backend()): Promise<Tag | null> {
-  let answer = await client.from('tags').select(`${ROW_COLUMNS}, confidentiality`).eq('id', tagId).limit(1).maybeSingle();
-  if (answer.error && isMissingFeature(answer.error)) answer = await client.from('tags').select(ROW_COLUMNS).eq('id', tagId).limit(1).maybeSingle();
+  const answer = await readTagRows('confidentiality', (columns) => client.from('tags').select(columns).eq('id', tagId).limit(1).maybeSingle());
   if (answer.error) return null;
   return (answer.data as Tag | null) ?? null;
 }
