@@ -34,7 +34,10 @@ WebKitWebContext* make_web_context(GtkBackend& backend, const std::filesystem::p
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-    webkit_security_manager_register_uri_scheme_as_local(security, scheme.c_str());
+    // Only pages of the app origin may show or load its files. Not "local": with file access
+    // between files off, the engine treats a page of a local scheme as an origin apart even from
+    // its own blob: addresses, and every read of a Blob the page made failed.
+    webkit_security_manager_register_uri_scheme_as_display_isolated(security, scheme.c_str());
 
     if (automation) {
         webkit_web_context_set_automation_allowed(context, TRUE);
