@@ -73,13 +73,16 @@ begin
   end if;
   select max(array_length(string_to_array(t.slug, '-'), 1)) into most from tags t where t.family_id = fam;
   if most is null then return; end if;
+  -- The slugs the text writes, looked up in the space's tags by their key.
   insert into message_tags (message_id, tag_id)
   select m.id, t.id from tags t
   where t.family_id = fam
-    and (t.slug = any (array(select app.slug_of(h) from unnest(hashtags) h))
-         or t.slug in (select app.text_slugs(txt, most)))
+    and t.slug = any (array(select app.slug_of(h) from unnest(hashtags) h) || array(select app.text_slugs(txt, most)))
   on conflict do nothing;
 end $$;
+
+-- The most words a tag of the space has, read from an index instead of all its tags.
+create index if not exists tags_words on tags (family_id, (array_length(string_to_array(slug, '-'), 1)));
 
 -- Every address found starts with "https://" in some case: a text without one mentions nothing.
 create or replace function app.mention_message(m messages) returns void
@@ -140,8 +143,9 @@ begin
   return query select c.id, case when (select kind from conversations where conversations.id = conv) = 'direct'
                                  then 'direct' else 'order' end
     from app.thread_agents(conv) c
+    -- (The text's slugs are never empty, so an empty keyword slug matches none of them.)
     order by exists (select 1 from agents a, unnest(a.keywords) k
-                     where a.id = c.id and app.slug_of(k) <> '' and app.slug_of(k) = any (words)) desc,
+                     where a.id = c.id and app.slug_of(k) = any (words)) desc,
              c.ord nulls last, c.handle
     limit 1;
 end $$;
