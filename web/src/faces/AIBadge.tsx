@@ -9,7 +9,7 @@ export function AIBadge({ label, title, corner = false, className }: { label: st
       role="img"
       aria-label={title}
       title={title}
-      className={cn(mark, corner && 'absolute -bottom-0.5 -right-1 ring-2 ring-paper', className)}
+      className={cn(mark, corner && 'absolute -bottom-1 -right-1 ring-2 ring-paper', className)}
     >
       {label}
     </span>

@@ -2,7 +2,7 @@
 import { useId, type RefObject } from 'react';
 import { Check } from 'lucide-react';
 import { isDesktop } from '../../bridge';
-import { Field, inputClass, PrimaryButton, QuietButton, Select, SettingsCard } from '../../kit';
+import { cn, Field, inputClass, PrimaryButton, QuietButton, Select, SettingsCard } from '../../kit';
 import { fill, type Texts } from '../../texts';
 import type { Agent } from '../../backend/records';
 import type { RunnerRow, RuntimeRow } from '../settingsRows';
@@ -60,7 +60,8 @@ function ModelControl({ texts, preset, runtime, detected, busy, onModel, onDetec
     return <Select label={texts.model} value={model} options={options} disabled={busy} onChange={(value) => value !== model && onModel(runtime, value)} className="max-w-xs" />;
   }
   return (
-    <div className="flex max-w-md items-center gap-2">
+    // Alone, the field is as wide as the device picker under it; with its detect button, wider.
+    <div className={cn('flex items-center gap-2', control.detect ? 'max-w-md' : 'max-w-xs')}>
       <input
         key={model}
         aria-label={texts.model}
