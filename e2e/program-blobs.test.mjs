@@ -1,5 +1,6 @@
 // Blobs in the real program: the app page reads back every Blob it makes (from parts, a canvas
-// or a picked file) in every way script has, and shows blob: addresses in images and audio.
+// or a picked file) in every way script has, and shows blob: addresses in images, audio and a
+// PDF frame.
 // A page window of an outside site gains nothing from that: it can neither show nor fetch the
 // app's files, nor read the app's blob: addresses.
 import { after, before, describe, test } from 'node:test';
@@ -99,6 +100,37 @@ describe('blobs in the program', () => {
   test('a Blob made from parts reads back the same every way', async () => {
     await page.execute((text) => { window.probeBlob = new Blob([text.slice(0, 3), new TextEncoder().encode(text.slice(3))], { type: 'text/plain' }); }, TEXT);
     assert.deepEqual(await page.executeAsync(readEveryWay, 'probeBlob'), expected(TEXT));
+  });
+
+  test('a PDF Blob keeps its type and origin through its blob: address, and shows in a frame', async () => {
+    const seen = await page.executeAsync(async () => {
+      const objects = ['<< /Type /Catalog /Pages 2 0 R >>', '<< /Type /Pages /Kids [3 0 R] /Count 1 >>', '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>'];
+      let pdf = '%PDF-1.4\n';
+      const offsets = objects.map((object, i) => { const at = pdf.length; pdf += `${i + 1} 0 obj\n${object}\nendobj\n`; return at; });
+      const table = pdf.length;
+      pdf += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n${offsets.map((at) => `${String(at).padStart(10, '0')} 00000 n \n`).join('')}`
+        + `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${table}\n%%EOF\n`;
+      const address = URL.createObjectURL(new Blob([pdf], { type: 'application/pdf' }));
+      const copy = await (await fetch(address)).blob();
+      const frame = Object.assign(document.createElement('iframe'), { id: 'blob-probe-pdf', title: 'probe' });
+      frame.style.cssText = 'position:fixed;inset:0;width:100%;height:100%;border:0;z-index:2147483647;background:white';
+      document.body.append(frame);
+      frame.src = address;
+      const viewer = await new Promise((resolve) => {
+        const end = Date.now() + 10000;
+        const look = () => {
+          const inner = frame.contentDocument?.querySelector('iframe')?.getAttribute('src');
+          if (inner || Date.now() > end) resolve(inner ?? null); else setTimeout(look, 100);
+        };
+        look();
+      });
+      return { type: copy.type, size: copy.size === pdf.length, origin: new URL(address).origin === location.origin, viewer: viewer?.split(':')[0] ?? null };
+    });
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await page.screenshot('program-blob-pdf');
+    await page.execute(() => document.getElementById('blob-probe-pdf').remove());
+    // The sheets frame a PDF only when its address is this page's own and its copy says it is one.
+    assert.deepEqual(seen, { type: 'application/pdf', size: true, origin: true, viewer: 'webkit-pdfjs-viewer' });
   });
 
   test('a canvas Blob reads back as the PNG it is, and shows in an image', async () => {

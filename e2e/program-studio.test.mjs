@@ -43,15 +43,6 @@ function installStandIn() {
     getVideoTracks() { return this.tracks.filter((t) => t.kind === 'video'); }
     getAudioTracks() { return this.tracks.filter((t) => t.kind === 'audio'); }
   }
-  // This page cannot read a blob back from script ("NotReadableError: The I/O read operation
-  // failed" for every blob here), while requests still send them: a part answers its bytes itself.
-  class StandInPart extends Blob {
-    constructor(text, type) {
-      super([text], { type });
-      this.bytes = new TextEncoder().encode(text);
-    }
-    arrayBuffer() { return Promise.resolve(this.bytes.buffer.slice(0)); }
-  }
   class StandInRecorder extends EventTarget {
     static isTypeSupported(type) { return type === 'video/webm' || type === 'audio/webm'; }
     constructor(stream, options) {
@@ -65,7 +56,7 @@ function installStandIn() {
     emit() {
       const name = this.video ? 'camera' : 'mic';
       const event = new Event('dataavailable');
-      event.data = new StandInPart(`${name}-part-${this.count++};`, this.mimeType);
+      event.data = new Blob([`${name}-part-${this.count++};`], { type: this.mimeType });
       this.dispatchEvent(event);
     }
     start() {
