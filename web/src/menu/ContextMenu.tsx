@@ -73,6 +73,11 @@ export function ContextMenu({ point, items, close, title }: ContextMenuProps) {
     if (event.key in moves && entries.length) {
       event.preventDefault();
       entries[(moves[event.key] + entries.length) % entries.length].focus();
+    } else if (event.key === 'Escape') {
+      // The menu closes, not the dialog or sheet it was opened from.
+      event.preventDefault();
+      event.stopPropagation();
+      close();
     } else if (event.key === 'Tab') {
       event.preventDefault();
       close();

@@ -59,6 +59,18 @@ describe('ContextMenu', () => {
     expect(screen.getAllByRole('menuitem').map((i) => i.textContent)).toEqual(['New space']);
   });
 
+  it('on Escape closes itself only, not the dialog it was opened from', () => {
+    const dialogKeys = vi.fn();
+    render(<div onKeyDown={(event) => dialogKeys(event.key)}><Opener items={[{ label: 'One', action: () => {} }]} /></div>);
+    const opener = screen.getByRole('button', { name: 'open' });
+    opener.focus();
+    fireEvent.click(opener);
+    fireEvent.keyDown(screen.getByRole('menuitem'), { key: 'Escape' });
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(dialogKeys).not.toHaveBeenCalled();
+    expect(document.activeElement).toBe(opener);
+  });
+
   it('lights one item at a time: the pointer takes the focus from the arrows, a finger does not', () => {
     render(<Opener items={['One', 'Two', 'Three'].map((label) => ({ label, action: () => {} }))} />);
     fireEvent.click(screen.getByRole('button', { name: 'open' }));

@@ -64,6 +64,11 @@ export function MessageMenu({ at, reactions, entries, onClose, label }: MessageM
     } else if (event.key === 'Home' || event.key === 'End') {
       event.preventDefault();
       items[event.key === 'Home' ? 0 : items.length - 1]?.focus();
+    } else if (event.key === 'Escape') {
+      // The menu closes, not the sheet or feed it was opened in.
+      event.preventDefault();
+      event.stopPropagation();
+      onClose();
     } else if (event.key === 'Tab') {
       event.preventDefault();
       onClose();

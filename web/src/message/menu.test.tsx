@@ -1,0 +1,22 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { MessageMenu } from './MessageMenu';
+
+afterEach(cleanup);
+
+describe('the message menu', () => {
+  it('on Escape closes itself only, not the sheet it sits in', () => {
+    const sheetKeys = vi.fn();
+    const onClose = vi.fn();
+    render(
+      <div onKeyDown={(event) => sheetKeys(event.key)}>
+        <MessageMenu at={{ x: 10, y: 10 }} label="Ada" reactions={null} onClose={onClose} entries={[{ key: 'copy', label: 'Copy', run: () => {} }]} />
+      </div>,
+    );
+    const item = screen.getByRole('menuitem', { name: 'Copy' });
+    expect(document.activeElement).toBe(item);
+    fireEvent.keyDown(item, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalled();
+    expect(sheetKeys).not.toHaveBeenCalled();
+  });
+});
