@@ -79,4 +79,24 @@ describe('a thread in the program', () => {
     assert.deepEqual(sections, ['Agents', 'People', 'Groups']);
     await page.screenshot('program-thread-forward');
   });
+
+  test('the thread at night, picked in the settings as a person would', async () => {
+    await page.execute(() => [...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent === 'Cancel').click());
+    await waitFor(() => page.execute(() => !document.querySelector('[role="dialog"]')), { what: 'the forward dialog to close' });
+    await page.execute(() => window.dispatchEvent(new CustomEvent('vell:menu', { detail: 'settings:family' })));
+    await waitFor(() => page.execute(() => {
+      const radio = [...document.querySelectorAll('[role="radio"]')].find((r) => r.textContent.startsWith('Night'));
+      radio?.click();
+      return radio?.getAttribute('aria-checked') === 'true';
+    }), { what: 'the night style' });
+    await waitFor(() => page.execute(() => {
+      const close = document.querySelector('#settings-pane') && document.querySelector('button[aria-label="Close"]');
+      close?.click();
+      return !!close;
+    }), { what: 'the settings to close' });
+    await waitFor(() => page.execute((id) => !!document.querySelector(`section[data-thread="${id}"] [role="log"]`), ADA_THREAD), { what: 'the thread again' });
+    assert.equal(await page.execute(() => document.documentElement.getAttribute('data-theme')), 'night');
+    await new Promise((r) => setTimeout(r, 400));
+    await page.screenshot('program-thread-night');
+  });
 });
