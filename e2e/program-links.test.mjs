@@ -5,7 +5,8 @@
 // picture and a media sheet are shown over the thread.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { hostname, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launch, waitFor } from './lib/harness.mjs';
 import { root } from './lib/page.mjs';
@@ -15,29 +16,44 @@ import { ids, insert, serviceClient } from './lib/thread-rows.mjs';
 
 const sales = '40000000-0000-4000-8000-000000000007';
 const name = 'news.vell-e2e.example';
+// A name of this machine from its hosts file (its own name, say): the page cannot tell it from a
+// public host, yet the resolver answers it with a loopback address.
+const ownHost = readFileSync('/etc/hosts', 'utf8').split('\n').map((line) => line.replace(/#.*/, '').trim().split(/\s+/))
+  .flatMap(([address, ...names]) => (/^127\./.test(address ?? '') ? names.map((n) => ({ address, name: n })) : []))
+  .find(({ name: n }) => n && n !== 'localhost' && !n.endsWith('.localhost') && n === hostname())
+  ?? null;
+const ownName = ownHost?.name ?? 'no-loopback-name';
 const png = readFileSync(join(root, 'backend/seed/storage/attachments', ids.owner, '5a000000-0000-4000-8000-000000000002.png'));
 
 const pageOf = (title, description) => htmlPage(title, `<p>${description}</p>`)
   .replace('<meta property="og:site_name"', `<meta property="og:description" content="${description}"><meta property="og:image" content="/banner.png"><meta property="og:site_name"`);
 
 describe('links in the program', () => {
-  let backend, site, proxy, program, page, db;
-  let origin;
+  let backend, site, inside, proxy, program, page, db, certificates;
+  let origin, movedTo;
   const inThread = (fn, ...args) => page.execute(fn, ...args);
 
   before(async () => {
     site = await startTlsSite((path) => ({
       '/launch': { type: 'text/html; charset=utf-8', body: pageOf('Launch day', 'Everything about the launch, in one page.') },
       '/story': { type: 'text/html; charset=utf-8', body: pageOf('The chair story', 'How the oak chair was made.') },
+      '/moved': { status: 302, type: 'text/html', body: '', headers: { location: movedTo } },
       '/banner.png': { type: 'image/png', body: png },
     })[path] ?? null, { name, cors: false });
+    inside = await startTlsSite((path) => (path === '/inside' ? { type: 'text/html; charset=utf-8', body: pageOf('Inside', 'Only for this machine.') } : null),
+      { name: ownName, cors: false, address: ownHost?.address ?? '127.0.0.1' });
+    movedTo = `https://${ownName}:${inside.port}/inside`;
     proxy = await startSiteProxy(name, site.port);
     origin = `https://${name}:${site.port}`;
+    certificates = mkdtempSync(join(tmpdir(), 'vell-e2e-cas-'));
+    writeFileSync(join(certificates, 'bundle.pem'), readFileSync(site.certificate, 'utf8') + readFileSync(inside.certificate, 'utf8'));
     backend = await startProgramBackend();
     db = serviceClient({ backendUrl: backend.url, keys: backend.keys });
     program = await launch({
       capabilities: { acceptInsecureCerts: true },
-      env: { CURL_CA_BUNDLE: site.certificate, https_proxy: proxy.url, HTTPS_PROXY: proxy.url, no_proxy: '127.0.0.1,localhost', NO_PROXY: '127.0.0.1,localhost' },
+      // This machine's own name is reached directly, as a name the resolver answers with a local address.
+      env: { CURL_CA_BUNDLE: join(certificates, 'bundle.pem'), https_proxy: proxy.url, HTTPS_PROXY: proxy.url,
+        no_proxy: `127.0.0.1,localhost,${ownName}`, NO_PROXY: `127.0.0.1,localhost,${ownName}` },
     });
     page = await program.appWindow();
     await backend.signInProgram(page, 'owner@vell.test');
@@ -51,6 +67,8 @@ describe('links in the program', () => {
     await backend?.stop();
     proxy?.close();
     site?.close();
+    inside?.close();
+    if (certificates) rmSync(certificates, { recursive: true, force: true });
   });
 
   const openSales = () => inThread((id) => document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`).click(), sales);
@@ -74,6 +92,30 @@ describe('links in the program', () => {
       { what: 'the banner' });
     await inThread((id) => document.querySelector(`[data-message-id="${id}"]`).scrollIntoView({ block: 'center' }), message.id);
     await page.screenshot('program-links-previews');
+  });
+
+  test('no preview reads a name that leads to this machine, directly or through a redirect', { skip: !ownHost && 'no name of this machine leads to a loopback address' }, async () => {
+    const [message] = await insert(db, 'messages', [{ conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text',
+      body: `Ours: https://${ownName}:${inside.port}/inside — and moved: ${origin}/moved` }]);
+    await openSales();
+    await waitFor(() => inThread((id) => document.querySelectorAll(`[data-message-id="${id}"] a[href]`).length >= 2, message.id), { what: 'the message', timeout: 30_000 });
+    // The public site's redirect was read; where it leads, and the direct link, were not.
+    await waitFor(() => site.requests.some((r) => r.path === '/moved'), { what: 'the redirecting page to be read', timeout: 20_000 });
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    assert.deepEqual(inside.requests.map((r) => r.path), []);
+    assert.equal(await inThread((id) => document.querySelectorAll(`[data-message-id="${id}"] [data-link-card="preview"]`).length, message.id), 0);
+    // The plug-in's refusal names the address connected to; the same request without the rule is
+    // answered, so nothing but the rule kept the previews out.
+    const read = async (publicOnly) => {
+      const rid = await page.invoke('plugin:http|fetch', { clientConfig: { method: 'GET', url: `https://${ownName}:${inside.port}/inside`, headers: [], data: null, publicOnly } });
+      assert.ok(rid.ok, JSON.stringify(rid));
+      return page.invoke('plugin:http|fetch_send', { rid: rid.value });
+    };
+    assert.deepEqual(await read(true), { ok: false, value: `the address ${ownHost.address} is on this machine or a private network: not fetched` });
+    assert.equal(inside.requests.length, 0);
+    const answered = await read(false);
+    assert.equal(answered.ok && answered.value.status, 200, JSON.stringify(answered));
+    assert.deepEqual(inside.requests.map((r) => r.path), ['/inside']);
   });
 
   test('a page opens in a window of its own', async () => {

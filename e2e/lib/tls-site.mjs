@@ -15,11 +15,12 @@ function selfSignedCertificate(folder, name) {
 }
 
 /**
- * `answer(path)` gives { type, body, headers? } or null for a 404. `name` is a host name the
+ * `answer(path)` gives { type, body, headers?, status? } (200 unless given) or null for a 404. `name` is a host name the
  * certificate holds besides 127.0.0.1; `cors: false` answers without CORS headers. `requests`
- * keeps each request's path and headers; `certificate` is the certificate's file.
+ * keeps each request's path and headers; `certificate` is the certificate's file; `address` is
+ * the loopback address listened on.
  */
-export async function startTlsSite(answer, { name = null, cors = true } = {}) {
+export async function startTlsSite(answer, { name = null, cors = true, address = '127.0.0.1' } = {}) {
   const asked = [];
   const requests = [];
   const folder = mkdtempSync(join(tmpdir(), 'vell-tls-site-'));
@@ -33,12 +34,12 @@ export async function startTlsSite(answer, { name = null, cors = true } = {}) {
       res.end();
       return;
     }
-    res.writeHead(200, { ...headers, 'content-type': found.type, ...(found.headers ?? {}) });
+    res.writeHead(found.status ?? 200, { ...headers, 'content-type': found.type, ...(found.headers ?? {}) });
     res.end(found.body);
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  await new Promise((resolve) => server.listen(0, address, resolve));
   return {
-    url: `https://127.0.0.1:${server.address().port}`, port: server.address().port, asked, requests, certificate: join(folder, 'cert.pem'),
+    url: `https://${address}:${server.address().port}`, port: server.address().port, asked, requests, certificate: join(folder, 'cert.pem'),
     close: () => {
       server.close();
       rmSync(folder, { recursive: true, force: true });

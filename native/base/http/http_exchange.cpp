@@ -1,12 +1,17 @@
 #include "base/http/http_exchange.h"
 
 #include <curl/curl.h>
+#include <netdb.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <strings.h>
 
+#include "base/http/private_address.h"
 #include "base/http/status_reason.h"
 
 namespace vell::http {
@@ -24,10 +29,82 @@ struct HeaderList {
     void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
 };
 
+struct Endpoint {
+    sockaddr_storage address{};
+    socklen_t length = 0;
+};
+
 struct Exchange {
     Response response;
     const std::atomic<bool>* cancelled = nullptr;
+    std::vector<Endpoint> proxy;  // the addresses of the environment's https proxy
+    std::string refused;          // the private address a connection was refused to
 };
+
+// The https proxy the environment names, as libcurl reads it: its host and port (1080 when
+// not written), or nothing.
+std::optional<std::pair<std::string, std::string>> environment_proxy() {
+    std::string_view text;
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+        if (const char* value = std::getenv(name); value && *value) {
+            text = value;
+            break;
+        }
+    }
+    if (text.empty()) return std::nullopt;
+    if (auto scheme = text.find("://"); scheme != std::string_view::npos) text.remove_prefix(scheme + 3);
+    text = text.substr(0, text.find('/'));
+    if (auto at = text.rfind('@'); at != std::string_view::npos) text.remove_prefix(at + 1);
+    std::string_view host = text, port;
+    if (text.starts_with('[')) {
+        auto close = text.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        host = text.substr(1, close - 1);
+        if (text.substr(close + 1).starts_with(':')) port = text.substr(close + 2);
+    } else if (auto colon = text.rfind(':'); colon != std::string_view::npos) {
+        host = text.substr(0, colon);
+        port = text.substr(colon + 1);
+    }
+    if (host.empty()) return std::nullopt;
+    return std::pair(std::string(host), port.empty() ? std::string("1080") : std::string(port));
+}
+
+std::vector<Endpoint> proxy_endpoints() {
+    std::vector<Endpoint> endpoints;
+    auto proxy = environment_proxy();
+    if (!proxy) return endpoints;
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(proxy->first.c_str(), proxy->second.c_str(), &hints, &found) != 0) return endpoints;
+    for (addrinfo* entry = found; entry; entry = entry->ai_next) {
+        if (entry->ai_addrlen > sizeof(sockaddr_storage)) continue;
+        Endpoint endpoint;
+        std::memcpy(&endpoint.address, entry->ai_addr, entry->ai_addrlen);
+        endpoint.length = entry->ai_addrlen;
+        endpoints.push_back(endpoint);
+    }
+    freeaddrinfo(found);
+    return endpoints;
+}
+
+bool same_endpoint(const Endpoint& endpoint, const sockaddr* address, socklen_t length) {
+    return endpoint.length == length && std::memcmp(&endpoint.address, address, length) == 0;
+}
+
+// Creates each socket libcurl connects with, after checking where it goes: the check sees the
+// address actually connected to, whatever the name resolved to and wherever a redirect led.
+curl_socket_t on_open_socket(void* target, curlsocktype purpose, curl_sockaddr* address) {
+    auto* exchange = static_cast<Exchange*>(target);
+    const auto* destination = &address->addr;
+    if (purpose == CURLSOCKTYPE_IPCXN && private_destination(destination, address->addrlen) &&
+        std::none_of(exchange->proxy.begin(), exchange->proxy.end(),
+                     [&](const Endpoint& proxy) { return same_endpoint(proxy, destination, address->addrlen); })) {
+        exchange->refused = address_text(destination, address->addrlen);
+        return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
 
 size_t on_body(char* data, size_t size, size_t count, void* target) {
     static_cast<Exchange*>(target)->response.body.append(data, size * count);
@@ -155,6 +232,13 @@ shell::Result<Response> Client::send(const Request& request, const std::atomic<b
         curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     }
     if (request.accept_compressed) curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    if (request.public_only) {
+        exchange.proxy = proxy_endpoints();
+        curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, on_open_socket);
+        curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &exchange);
+        // A connection kept from an earlier request was never checked.
+        curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L);
+    }
     set_method(handle, request);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.list);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
@@ -170,6 +254,8 @@ shell::Result<Response> Client::send(const Request& request, const std::atomic<b
 
     CURLcode code = curl_easy_perform(handle);
     if (code == CURLE_ABORTED_BY_CALLBACK) return shell::fail(cancelled_text);
+    if (code == CURLE_COULDNT_CONNECT && !exchange.refused.empty())
+        return shell::fail("the address " + exchange.refused + " " + private_refusal_text);
     // A redirect the protocol rule refused leaves the refused address as the effective one.
     char* reached = nullptr;
     if (code == CURLE_UNSUPPORTED_PROTOCOL && curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &reached) == CURLE_OK &&

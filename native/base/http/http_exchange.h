@@ -31,7 +31,15 @@ struct Request {
     std::optional<std::chrono::milliseconds> total_timeout;  // from connecting until the body is read
     Redirects redirects = Redirects::none;
     bool accept_compressed = false;  // ask for any encoding libcurl decodes, and decode it
+    // Connect to public addresses only (see private_address.h): every address the client is about
+    // to connect to, after name resolution and on each redirect, is checked, and a private one is
+    // refused before any byte is sent. The proxy the environment names is the machine's own
+    // setting: its address is not refused, and what lies behind it is the proxy's to resolve.
+    bool public_only = false;
 };
+
+// The text a request refused by `public_only` fails with, after the address.
+inline constexpr const char* private_refusal_text = "is on this machine or a private network: not fetched";
 
 struct Response {
     long status = 0;

@@ -81,6 +81,11 @@ Result<FetchRequest> read_request(const PermissionLayer& permissions, const Invo
     TRY(request.body, request_body(*config, command));
     if (const Json* timeout = member(*config, "connectTimeout"); timeout && timeout->is_number_unsigned())
         request.connect_timeout = std::chrono::milliseconds(timeout->get<uint64_t>());
+    // Reads the page makes by itself on a stranger's link ask for public addresses only.
+    if (const Json* public_only = member(*config, "publicOnly"); public_only && !public_only->is_null()) {
+        if (!public_only->is_boolean()) return fail(invalid_args("clientConfig", command, "publicOnly must be true or false"));
+        request.public_only = public_only->get<bool>();
+    }
     return request;
 }
 

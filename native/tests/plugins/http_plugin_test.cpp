@@ -146,6 +146,32 @@ TEST_F(HttpPluginTest, RefusesAddressesOutsideItsScopeBeforeSendingAnything) {
     EXPECT_EQ(refusal, "Command plugin:http|fetch not allowed by ACL");
 }
 
+// A request for public addresses only is refused at the connection to this machine, before a
+// byte is sent; the same request without it is answered.
+TEST_F(HttpPluginTest, APublicOnlyRequestConnectsToNoPrivateAddress) {
+    LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    struct Case {
+        shell::Json public_only;
+        bool answered;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}, Case{nullptr, true}}) {
+        auto [started, id] = fetch({{"url", server.url("/inside")}, {"publicOnly", c.public_only}});
+        ASSERT_TRUE(started) << id;
+        auto [sent, answer] = call("fetch_send", {{"rid", id}});
+        EXPECT_EQ(sent, c.answered) << c.public_only << answer;
+        if (!c.answered) {
+            EXPECT_EQ(answer, "the address 127.0.0.1 is on this machine or a private network: not fetched");
+            EXPECT_EQ(server.request(), "");
+        } else {
+            EXPECT_EQ(answer["status"], 200);
+            EXPECT_TRUE(server.request().starts_with("GET /inside HTTP/1.1\r\n"));
+        }
+    }
+    auto [started, refusal] = fetch({{"url", server.url("/inside")}, {"publicOnly", "yes"}});
+    EXPECT_FALSE(started);
+    EXPECT_NE(refusal.dump().find("publicOnly must be true or false"), std::string::npos) << refusal;
+}
+
 // An allowed address must not lead the request on to a plain-http one.
 TEST_F(HttpPluginTest, FollowsNoRedirectToPlainHttp) {
     LoopbackServer target("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecret");

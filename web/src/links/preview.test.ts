@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest';
-import { parsePreview } from './preview';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { installFakeShell, removeFakeShell } from '../test/fakeShell';
+import { parsePreview, previewOf } from './preview';
 
 const AT = 'https://www.example.com/news/item';
 
@@ -30,5 +31,33 @@ describe('page preview', () => {
     ['a blank title', '<title>  </title><meta property="og:title" content=" ">'],
   ])('no preview for %s', (_name, html) => {
     expect(parsePreview(html, AT)).toBeNull();
+  });
+});
+
+describe('a preview read in the program', () => {
+  afterEach(() => {
+    removeFakeShell();
+    vi.unstubAllEnvs();
+    localStorage.clear();
+  });
+
+  // The test build's setting lets the tests preview this machine's own sites; nothing else does.
+  it.each([
+    ['a release build', '', '1', true],
+    ['the test build, setting off', '1', null, true],
+    ['the test build, setting on', '1', '1', false],
+  ])('%s asks for public addresses only: %s', async (_, testBuild, setting, publicOnly) => {
+    vi.stubEnv('VITE_VELL_TEST_BUILD', testBuild);
+    if (setting) localStorage.setItem('vell.test.previewPrivateHosts', setting);
+    const shell = installFakeShell({
+      'plugin:http|fetch': 7,
+      'plugin:http|fetch_send': { status: 200, statusText: 'OK', url: 'https://news.example/a', headers: [['content-type', 'text/html']], rid: 8 },
+      'plugin:http|fetch_read_body': btoa('<title>News</title>'),
+    });
+    const address = `https://news.example/${testBuild}-${setting}`;
+    expect((await previewOf(address))?.title).toBe('News');
+    const config = (shell.invoke.mock.calls[0][1] as { clientConfig: Record<string, unknown> }).clientConfig;
+    expect(config.url).toBe(address);
+    expect(config.publicOnly === true).toBe(publicOnly);
   });
 });

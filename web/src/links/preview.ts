@@ -1,5 +1,5 @@
 // A page's preview: its title, description, picture and icon, read from its HTML.
-import { mayPreview, shownHost } from './hosts';
+import { mayPreview, privatePreviewsAllowed, shownHost } from './hosts';
 import { pageFetch } from './pageFetch';
 import { remembered } from './remembered';
 
@@ -50,9 +50,11 @@ export function parsePreview(html: string, address: string): LinkPreview | null 
 }
 
 async function fetchPreview(address: string): Promise<LinkPreview | null> {
-  if (!mayPreview(address)) return null;
+  const allowPrivate = privatePreviewsAllowed();
+  if (!mayPreview(address, allowPrivate)) return null;
   try {
-    const { response } = await pageFetch(address, { accept: 'text/html,application/xhtml+xml' });
+    // A public name may still lead to a private address: the program checks where it connects.
+    const { response } = await pageFetch(address, { accept: 'text/html,application/xhtml+xml' }, !allowPrivate);
     if (!response.ok || !(response.headers.get('content-type') ?? '').includes('html')) return null;
     return parsePreview(await response.text(), address);
   } catch {

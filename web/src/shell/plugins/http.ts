@@ -17,6 +17,8 @@ export interface ShellFetchInit {
   body?: string | null;
   signal?: AbortSignal | null;
   connectTimeout?: number;
+  /** Connect to public addresses only: the program refuses this machine's and private networks' after resolving the name. */
+  publicOnly?: boolean;
 }
 
 function abortError(): Error {
@@ -43,6 +45,7 @@ export async function fetch(input: string | URL, init: ShellFetchInit = {}): Pro
       headers: [...new Headers(init.headers ?? {}).entries()],
       data: init.body ?? null,
       connectTimeout: init.connectTimeout ?? null,
+      ...(init.publicOnly ? { publicOnly: true } : {}),
     },
   });
   const cancel = () => void invoke('plugin:http|fetch_cancel', { rid }).catch(() => {});
