@@ -80,10 +80,15 @@ async function recordFor(page, source, seconds) {
 }
 
 const cardsSince = async (threadId, since) => {
-  const { data } = await db.from('messages').select('*').eq('conversation_id', threadId).eq('kind', 'card').gt('created_at', since);
-  return data ?? [];
+  const { data, error } = await db.from('messages').select('*').eq('conversation_id', threadId).eq('kind', 'card').gt('created_at', since);
+  if (error) throw new Error(`the cards did not read: ${error.message}`);
+  return data;
 };
-const takesSince = async (since) => (await db.from('studio_takes').select('*').gt('created_at', since).order('kind')).data ?? [];
+const takesSince = async (since) => {
+  const { data, error } = await db.from('studio_takes').select('*').gt('created_at', since).order('kind');
+  if (error) throw new Error(`the takes did not read: ${error.message}`);
+  return data;
+};
 const partsOnDevice = (page) => page.evaluate(() => new Promise((resolve) => {
   const open = indexedDB.open('vell-recordings', 1);
   open.onupgradeneeded = () => open.result.createObjectStore('parts');
@@ -95,7 +100,16 @@ const partsOnDevice = (page) => page.evaluate(() => new Promise((resolve) => {
     };
   };
 }));
-const dbNow = async () => (await db.rpc('now').then(() => null, () => null), new Date(Date.now() - 1000).toISOString());
+// A test's rows are the ones made after its start: after the newest message and take already
+// there, so a card the previous test posted a moment ago is never taken for this one's.
+const dbNow = async () => {
+  const newest = async (table) => {
+    const { data, error } = await db.from(table).select('created_at').order('created_at', { ascending: false }).limit(1);
+    if (error) throw new Error(`the ${table} did not read: ${error.message}`);
+    return data[0]?.created_at ?? '1970-01-01T00:00:00Z';
+  };
+  return [await newest('messages'), await newest('studio_takes')].sort().at(-1);
+};
 const uploads = (url) => /\/storage\/v1\/object\/attachments\//.test(url.href);
 
 describe('a camera take', () => {
