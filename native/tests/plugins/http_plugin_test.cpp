@@ -172,6 +172,30 @@ TEST_F(HttpPluginTest, APublicOnlyRequestConnectsToNoPrivateAddress) {
     EXPECT_NE(refusal.dump().find("publicOnly must be true or false"), std::string::npos) << refusal;
 }
 
+// The environment's proxy is the machine's own setting: a public-only request goes to it even on
+// loopback, and leaves the name to it; any other loopback port stays refused.
+TEST_F(HttpPluginTest, APublicOnlyRequestStillGoesThroughTheEnvironmentsProxy) {
+    LoopbackServer proxy("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    LoopbackServer other("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    const std::string address = proxy.url("");
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) ::unsetenv(name);
+    ::setenv("https_proxy", address.c_str(), 1);
+    auto [started, id] = fetch({{"url", "https://news.example.test/a"}, {"publicOnly", true}});
+    ASSERT_TRUE(started) << id;
+    auto [sent, answer] = call("fetch_send", {{"rid", id}});
+    EXPECT_FALSE(sent);
+    EXPECT_TRUE(proxy.request().starts_with("CONNECT news.example.test:443 HTTP/1.1\r\n")) << proxy.request() << answer;
+
+    // A host the proxy is not used for is connected to directly, and checked.
+    ::setenv("no_proxy", "127.0.0.1", 1);
+    auto [direct, direct_id] = fetch({{"url", other.url("/b")}, {"publicOnly", true}});
+    ASSERT_TRUE(direct) << direct_id;
+    EXPECT_EQ(call("fetch_send", {{"rid", direct_id}}).second, "the address 127.0.0.1 is on this machine or a private network: not fetched");
+    EXPECT_EQ(other.request(), "");
+    ::unsetenv("https_proxy");
+    ::unsetenv("no_proxy");
+}
+
 // An allowed address must not lead the request on to a plain-http one.
 TEST_F(HttpPluginTest, FollowsNoRedirectToPlainHttp) {
     LoopbackServer target("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecret");
