@@ -63,6 +63,8 @@ describe('settings in the program', () => {
           if (tab === 'people') return document.querySelectorAll('nav button').length >= 4;
           return true;
         }, key), { what: `the ${name} tab's data` });
+        // Named, not shown as its tag, though the program runs under a POSIX locale.
+        if (key === 'family') assert.ok(await page.execute(() => document.querySelector('#settings-pane').textContent.includes('British English')), 'the space language by its name');
         await new Promise((r) => setTimeout(r, 400));
         await page.screenshot(`program-settings-${key}-${theme}`);
       }

@@ -1,4 +1,5 @@
 // The languages a space's agents may answer in.
+import { languageTag, pageLocale } from '../../locale/formatLocale';
 
 export const SPACE_LANGUAGES = [
   'ar', 'ca-ES', 'cs-CZ', 'da-DK', 'de-AT', 'de-BE', 'de-CH', 'de-DE', 'el-GR', 'en-AU', 'en-CA', 'en-GB', 'en-IE', 'en-IN',
@@ -28,8 +29,10 @@ function nameOf(tag: string, language: string): string {
 }
 
 /** The space's locale, the device's regional languages, then the fixed list; named in `language`, sorted by name. */
-export function localeOptions(current: string | null | undefined, language: string = systemLanguages()[0] ?? 'en', system: readonly string[] = systemLanguages()): LocaleOption[] {
-  const tags = [...(current ? [current] : []), ...system.filter((tag) => tag.includes('-')), ...SPACE_LANGUAGES];
+export function localeOptions(current: string | null | undefined, asked: string = pageLocale(), system: readonly string[] = systemLanguages()): LocaleOption[] {
+  // A POSIX system language ("C" under LANG=C) names no language: the names would all read as tags.
+  const language = languageTag(asked) ?? pageLocale();
+  const tags = [...(current ? [current] : []), ...system.map(languageTag).filter((tag): tag is string => !!tag?.includes('-')), ...SPACE_LANGUAGES];
   const unique = [...new Set(tags)];
   let collator: Intl.Collator;
   try {

@@ -15,6 +15,12 @@ describe('the languages of a space', () => {
     expect(labels).toEqual([...labels].sort(new Intl.Collator('en').compare));
     expect(options.find((o) => o.value === 'nl-BE')).toEqual({ value: 'nl-BE', label: expect.stringMatching(/^[A-Z]/), hint: 'nl-BE' });
   });
+
+  it.each([['C'], ['C.UTF-8'], ['POSIX']])('under the system language %j the languages still have names', (system) => {
+    const options = localeOptions(null, system, [system]);
+    expect(options.some((o) => o.value === system)).toBe(false);
+    expect(options.every((o) => o.label !== o.value)).toBe(true);
+  });
 });
 
 describe('what an invitation reaches', () => {
