@@ -6,20 +6,19 @@ import { hostKey, isInside } from '../links/hosts';
 import { openOutside, pushSheetLayer } from '../links/openPage';
 import type { Texts } from '../texts';
 import { SheetContext, sheetChecks, sheetKinds, type MentionsContext, type SheetContent, type SheetKind, type SheetLayerApi, type SheetViewProps } from './layerContext';
-import { MessageSheet } from './MessageSheet';
 import { artifactPlace, ownOrigins } from './sheetRules';
 
 export { sheetChecks, sheetKinds, useSheetLayer } from './layerContext';
 export type { MentionsContext, SheetContent, SheetLayerApi, SheetViewProps } from './layerContext';
 
 /**
- * The kinds every layer draws itself; the features add the others to `sheetKinds`. The page and
- * media sheets are chunks of their own, fetched while the window is idle.
+ * The kinds every layer draws itself; the features add the others to `sheetKinds`. Each sheet is
+ * a chunk of its own, fetched while the window is idle.
  */
 const BUILT_IN: Partial<Record<SheetKind, ComponentType<SheetViewProps>>> = {
   page: lazyScreen(() => import('../links/PageSheet').then((m) => m.PageSheetView)),
   media: lazyScreen(() => import('./MediaSheet').then((m) => m.MediaSheet)),
-  message: MessageSheet,
+  message: lazyScreen(() => import('./MessageSheet').then((m) => m.MessageSheet)),
 };
 
 const viewOf = (kind: SheetKind) => sheetKinds[kind] ?? BUILT_IN[kind];
