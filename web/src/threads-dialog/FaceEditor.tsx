@@ -8,6 +8,9 @@ import { inputClass } from '../kit/form';
 import type { Texts } from '../texts';
 
 const TONES = Object.keys(FaceTones) as FaceTone[];
+const ICON_COLUMNS = 8;
+// How far each arrow moves in the grid of icons.
+const ICON_STEPS: Record<string, number> = { ArrowRight: 1, ArrowLeft: -1, ArrowDown: ICON_COLUMNS, ArrowUp: -ICON_COLUMNS };
 const chip = 'outline-none focus-visible:ring-2 focus-visible:ring-brand focus-visible:ring-offset-2 focus-visible:ring-offset-paper';
 
 interface FaceEditorProps {
@@ -40,6 +43,20 @@ export function FaceEditor({ face, title, onChange, texts }: FaceEditorProps) {
     chooseTone(next);
     event.currentTarget.querySelector<HTMLElement>(`[data-tone="${next}"]`)?.focus();
   };
+  // The icons are one Tab stop too (the chosen one, else the first); the arrows move in the grid.
+  const moveIcon = (event: KeyboardEvent<HTMLDivElement>) => {
+    const step = ICON_STEPS[event.key];
+    const buttons = [...event.currentTarget.querySelectorAll<HTMLButtonElement>('button')];
+    const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
+    if (!step || at < 0) return;
+    event.preventDefault();
+    const next = buttons[at + step];
+    if (next) {
+      buttons.forEach((button) => (button.tabIndex = button === next ? 0 : -1));
+      next.focus();
+    }
+  };
+  const chosenIcon = current?.kind === 'icon' ? GroupFaceIcons.indexOf(current.icon) : -1;
   const typeLetters = (text: string) => {
     const next = Array.from(text.toUpperCase()).slice(0, 2).join('');
     setLetters(next);
@@ -89,7 +106,7 @@ export function FaceEditor({ face, title, onChange, texts }: FaceEditorProps) {
       </div>
       <div className="flex items-start gap-3">
         <span className="w-20 shrink-0 pt-1.5 text-xs font-medium text-ink-soft">{texts.faceIcons}</span>
-        <div role="group" aria-label={texts.faceIcons} className="grid grid-cols-8 gap-1.5">
+        <div role="group" aria-label={texts.faceIcons} onKeyDown={moveIcon} className="grid grid-cols-8 gap-1.5">
           {GroupFaceIcons.map((icon, i) => {
             const Shape = GroupFaceIconShapes[icon];
             const chosen = current?.kind === 'icon' && current.icon === icon;
@@ -98,6 +115,7 @@ export function FaceEditor({ face, title, onChange, texts }: FaceEditorProps) {
                 key={icon}
                 type="button"
                 aria-pressed={chosen}
+                tabIndex={i === Math.max(chosenIcon, 0) ? 0 : -1}
                 aria-label={`${texts.faceIcons} ${i + 1}`}
                 title={icon}
                 onClick={() => onChange({ kind: 'icon', icon, tone })}

@@ -24,3 +24,18 @@ describe('the face colours', () => {
     expect(radios().at(-1)!.tabIndex).toBe(0);
   });
 });
+
+describe('the face icons', () => {
+  it('are one Tab stop on the chosen icon, walked by the arrows along and across the grid, stopping at its edges', () => {
+    render(<FaceEditor face={{ kind: 'icon', icon: 'star', tone: 'primary' }} title="Sales" onChange={() => {}} texts={en} />);
+    const icons = () => screen.getAllByRole('button', { name: /^Icons \d+$/ });
+    expect(icons().filter((b) => b.tabIndex === 0).map((b) => b.getAttribute('aria-label'))).toEqual(['Icons 2']);
+    icons()[1].focus();
+    const steps: [string, string][] = [['ArrowDown', 'Icons 10'], ['ArrowRight', 'Icons 11'], ['ArrowUp', 'Icons 3'], ['ArrowUp', 'Icons 3'], ['ArrowLeft', 'Icons 2']];
+    for (const [key, name] of steps) {
+      fireEvent.keyDown(document.activeElement!, { key });
+      expect(document.activeElement?.getAttribute('aria-label')).toBe(name);
+    }
+    expect(icons().filter((b) => b.tabIndex === 0)).toHaveLength(1);
+  });
+});
