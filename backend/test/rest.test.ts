@@ -167,6 +167,34 @@ describe('the page\'s writes', () => {
     assert.equal(thread.data!.last_message_at, data!.created_at);
   });
 
+  test('an insert that answers no rows: its count and preference are answered, a refused row keeps the others out', async () => {
+    const token = (await owner.auth.getSession()).data.session!.access_token;
+    const post = (rows: unknown, prefer = 'return=minimal') => fetch(`${b.url}/rest/v1/messages`, { method: 'POST',
+      headers: { apikey: b.anon, Authorization: `Bearer ${token}`, 'Content-Type': 'application/json', Prefer: prefer },
+      body: JSON.stringify(rows) });
+    const text = (body: string, sender = ids.owner) =>
+      ({ conversation_id: ids.projects, sender_kind: 'human', sender_id: sender, kind: 'text', body });
+    const stored = async (body: string) =>
+      (await b.admin().from('messages').select('id').eq('conversation_id', ids.projects).eq('body', body)).data!.length;
+
+    const two = await post([text("two at once: it's one"), text('two at once: \\ and $1')]);
+    assert.equal(two.status, 201);
+    assert.equal(two.headers.get('content-range'), '*/2');
+    assert.equal(await stored("two at once: it's one") + await stored('two at once: \\ and $1'), 2);
+
+    const refused = await post([text('kept out, first'), text('kept out, second', ids.member)]);
+    assert.equal(refused.status, 403);
+    assert.equal((await refused.json()).code, '42501');
+    assert.equal(await stored('kept out, first'), 0);
+
+    const id = (await b.admin().from('messages').select('id').eq('body', "two at once: it's one").single()).data!.id;
+    const again = await post([{ ...text('ignored'), id }], 'return=minimal,resolution=ignore-duplicates');
+    assert.equal(again.status, 201);
+    assert.equal(again.headers.get('preference-applied'), 'resolution=ignore-duplicates');
+    assert.equal(again.headers.get('content-range'), '*/0');
+    assert.equal(await stored('ignored'), 0);
+  });
+
   test('a move records message_moves; update returns the changed row; delete by id', async () => {
     const moved = await owner.from('messages').update({ conversation_id: ids.projects }).eq('id', ids.welcome).select('id,conversation_id');
     assert.deepEqual(moved.data, [{ id: ids.welcome, conversation_id: ids.projects }]);

@@ -143,6 +143,14 @@ async function represent(db: Db, t: Table, q: Query, cte: string, p: Params) {
 }
 
 async function insert(db: Db, req: IncomingMessage, url: URL, t: Table, q: Query, body: unknown) {
+  const { sql, p } = insertStatement(req, url, t, body);
+  return mutate(db, req, t, q, sql, p, 201, prefer(req));
+}
+
+// An insert that answers no rows is one statement, sent with its transaction in one round trip.
+const plainInsert = (req: IncomingMessage) => prefer(req).get('return') !== 'representation' && !wantsObject(req);
+
+function insertStatement(req: IncomingMessage, url: URL, t: Table, body: unknown): { sql: string; p: Params } {
   const prefs = prefer(req);
   const { rows, columns } = payloadRows(t, body, url.searchParams.get('columns'));
   const p = new Params();
@@ -160,7 +168,13 @@ async function insert(db: Db, req: IncomingMessage, url: URL, t: Table, q: Query
     if (resolution === 'ignore-duplicates' || update.length === 0) sql += ` on conflict (${targetSql}) do nothing`;
     else sql += ` on conflict (${targetSql}) do update set ${update.map((c) => `${ident(c)} = excluded.${ident(c)}`).join(', ')}`;
   }
-  return mutate(db, req, t, q, sql, p, 201, prefs);
+  return { sql, p };
+}
+
+function mutatedHeaders(prefs: Map<string, string>, rowCount: number | null): Record<string, string> {
+  const headers: Record<string, string> = { 'Content-Range': `*/${rowCount ?? 0}` };
+  if (prefs.has('resolution')) headers['Preference-Applied'] = `resolution=${prefs.get('resolution')}`;
+  return headers;
 }
 
 async function update(db: Db, req: IncomingMessage, t: Table, q: Query, body: unknown) {
@@ -192,7 +206,7 @@ async function mutate(db: Db, req: IncomingMessage, t: Table, q: Query, sql: str
   }
   const r = await db.query(sql, p.values);
   if (wantsObject(req) && r.rowCount !== 1) answerRows(req, '[]', r.rowCount ?? 0);
-  return { status: okStatus === 201 ? 201 : 204, body: null, headers: { ...headers, 'Content-Range': `*/${r.rowCount ?? 0}` } };
+  return { status: okStatus === 201 ? 201 : 204, body: null, headers: mutatedHeaders(prefs, r.rowCount) };
 }
 
 // Procedures are found by name and by the names of the arguments given.
@@ -256,6 +270,13 @@ async function answer(req: IncomingMessage, url: URL, caller: Caller, path: stri
     const read = rowsQuery(t, q);
     const r = await queryAs<{ body: string; n: number }>(ctxPool!, caller.role, caller.claims, read.sql, read.values);
     return rowsAnswer(req, q, { body: r.rows[0].body, count: r.rows[0].n });
+  }
+  if (method === 'POST' && !path.startsWith('rpc/') && plainInsert(req)) {
+    const t = tableOf(schema!, path);
+    readQuery(url, req);
+    const { sql, p } = insertStatement(req, url, t, body);
+    const r = await queryAs(ctxPool!, caller.role, caller.claims, sql, p.values);
+    return { status: 201, body: null, headers: mutatedHeaders(prefer(req), r.rowCount) };
   }
   return runAs(ctxPool!, caller.role, caller.claims, async (db) => {
     if (path.startsWith('rpc/')) {
