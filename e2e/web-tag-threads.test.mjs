@@ -337,3 +337,35 @@ test('the tags manager keeps what it shows when a read is refused', async () => 
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test('the tags manager says when its first read or a change is refused, and reads again on Retry', async () => {
+  const { context, page, errors } = await open();
+  let refuseReads = true;
+  const answer = (route, status, body) => route.fulfill({ status, contentType: 'application/json', headers: { 'access-control-allow-origin': '*' }, body: JSON.stringify(body) });
+  await page.route((url) => url.pathname === '/rest/v1/tags', (route) => {
+    const method = route.request().method();
+    // Only the manager's own list (ordered by use) is refused; the sidebar's reads go on.
+    const managerList = new URL(route.request().url()).searchParams.get('order')?.startsWith('message_count');
+    if (method === 'GET' && managerList && refuseReads) return answer(route, 503, { message: 'unavailable' });
+    if (method === 'PATCH') return answer(route, 403, { code: '42501', message: 'permission denied for table tags' });
+    return route.continue();
+  });
+  await say(SALES, 'Only one message is #singular');
+  await page.goto(`${h.site}?tag=no-such-tag`);
+  const manager = page.locator('[data-screen="TagsManager"]');
+  await manager.getByRole('alert').filter({ hasText: 'The tags could not be read.' }).waitFor();
+  assert.equal(await manager.getByText('No tag.', { exact: true }).count(), 0);
+  refuseReads = false;
+  await manager.getByRole('button', { name: 'Retry' }).click();
+  await manager.getByTitle('Find the messages about singular').waitFor();
+  assert.equal(await manager.getByText('The tags could not be read.').count(), 0);
+  // A tag of one message says so in the singular.
+  await manager.getByRole('row').filter({ hasText: 'singular' }).getByText('1 message', { exact: true }).waitFor();
+  await manager.getByRole('button', { name: 'Keep in the panel — singular' }).click();
+  const refused = manager.getByRole('alert').filter({ hasText: /^The change was not saved: / });
+  await refused.waitFor();
+  assert.match(await refused.textContent(), /permission denied for table tags/);
+  await h.screenshot(page, 'tags-manager-change-refused');
+  assert.deepEqual(errors, []);
+  await context.close();
+});

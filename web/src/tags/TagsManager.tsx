@@ -4,14 +4,14 @@ import { Fragment, useEffect, useState, type FormEvent } from 'react';
 import { Eye, EyeOff, Link2, Pencil, Pin, PinOff, Plus, Search, X } from 'lucide-react';
 import type { TagScreenProps } from '../app/screenProps';
 import { backend } from '../backend/client';
-import { isOfflineError } from '../backend/errors';
+import { failureText, isOfflineError } from '../backend/errors';
 import { markOffline } from '../connectivity';
 import type { Id, Tag, TagObject } from '../backend/records';
 import { crmObjectLabel, parseCrmObject } from '../crm/crmObject';
 import { cn } from '../kit/cn';
 import { useTableSort } from '../kit/sort';
 import { SortableHead, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from '../kit/table';
-import { fill, type Texts } from '../texts';
+import { fill, oneOrMany, type Texts } from '../texts';
 import { managerRows, SORT_COLUMNS, SORT_TABLE, type KindFilter } from './managerOrder';
 import { feedScreen, RenameField } from './SidebarTags';
 import { TAG_KINDS, tagItem, tagName } from './tagItems';
@@ -48,6 +48,9 @@ export function TagsManager(props: TagScreenProps) {
   const [kind, setKind] = useState<KindFilter>('none');
   const [name, setName] = useState('');
   const [busy, setBusy] = useState(false);
+  // A refused read or change is told on the screen, never shown as an empty or unchanged list.
+  const [readFailed, setReadFailed] = useState(false);
+  const [changeFailed, setChangeFailed] = useState<string | null>(null);
   const [renaming, setRenaming] = useState<Id | null>(null);
   const [linking, setLinking] = useState<Id | null>(null);
   const { sort, toggle } = useTableSort(SORT_TABLE, SORT_COLUMNS);
@@ -60,7 +63,14 @@ export function TagsManager(props: TagScreenProps) {
       if (isOfflineError(error)) markOffline();
       else console.error(what, error);
     };
-    void allTags(spaceId).then((tags) => current && setRows(tags), failed('tags'));
+    void allTags(spaceId).then((tags) => {
+      if (!current) return;
+      setRows(tags);
+      setReadFailed(false);
+    }, (error) => {
+      failed('tags')(error);
+      if (current) setReadFailed(true);
+    });
     void tagObjects(spaceId).then((links) => current && setObjects(links), failed('tag objects'));
     return () => {
       current = false;
@@ -70,10 +80,12 @@ export function TagsManager(props: TagScreenProps) {
   const act = async (work: () => Promise<unknown>): Promise<void> => {
     if (busy || !owner) return;
     setBusy(true);
+    setChangeFailed(null);
     try {
       await work();
     } catch (error) {
       console.error('tags', error);
+      setChangeFailed(fill(texts.tagChangeFailed, { why: failureText(error) }));
     } finally {
       setBusy(false);
       setCounter((n) => n + 1);
@@ -136,7 +148,14 @@ export function TagsManager(props: TagScreenProps) {
             </form>
           ) : null}
           <p className="mt-3 text-xs text-ink-faint">{texts.tagsManageHint}</p>
-          {shown === null ? (
+          {changeFailed ? <p role="alert" className="mt-3 text-sm text-danger">{changeFailed}</p> : null}
+          {shown === null && readFailed ? (
+            <div role="alert" className="mt-6 flex flex-col items-center gap-2 text-center text-sm text-ink-soft">
+              <p>{texts.tagsReadFailed}</p>
+              <button type="button" onClick={() => setCounter((n) => n + 1)}
+                className="inline-flex h-8 items-center rounded-lg border border-line bg-paper px-3 text-sm text-ink-soft outline-none hover:text-ink focus-visible:ring-2 focus-visible:ring-brand">{texts.retry}</button>
+            </div>
+          ) : shown === null ? (
             <p className="mt-6 text-center text-sm text-ink-faint">…</p>
           ) : shown.length === 0 ? (
             <p className="mt-6 text-center text-sm text-ink-soft">{texts.tagsNone}</p>
@@ -246,7 +265,7 @@ function ManagerRow(props: ManagerRowProps) {
             </select>
           </TableCell>
         ) : null}
-        <TableCell className="whitespace-nowrap text-right tabular-nums text-ink-soft">{fill(texts.tagCount, { n: row.message_count ?? 0 })}</TableCell>
+        <TableCell className="whitespace-nowrap text-right tabular-nums text-ink-soft">{oneOrMany(row.message_count ?? 0, texts.tagCountOne, fill(texts.tagCount, { n: row.message_count ?? 0 }))}</TableCell>
         <TableCell className="hidden whitespace-nowrap text-ink-soft md:table-cell">{lastUsed(row.last_message_at)}</TableCell>
         <TableCell>
           {owner ? (

@@ -23,9 +23,9 @@ describe('the text table', () => {
     expect(UI_LANGUAGES).toEqual(['en', 'fr', 'nl']);
   });
 
-  it.each(['en', 'fr', 'nl'] as const)('%s holds 890 texts under the same keys and nesting as en', (lang) => {
+  it.each(['en', 'fr', 'nl'] as const)('%s holds 893 texts under the same keys and nesting as en', (lang) => {
     const texts = leaves(TextTable[lang] as unknown as Tree);
-    expect(texts.size).toBe(890);
+    expect(texts.size).toBe(893);
     expect([...texts.keys()]).toEqual([...en.keys()]);
   });
 
