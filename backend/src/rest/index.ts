@@ -233,7 +233,8 @@ function argValue(type: string, value: unknown): unknown {
   return String(value);
 }
 
-async function call(db: Db, req: IncomingMessage, name: string, args: Record<string, unknown>) {
+// A procedure's call as one statement, and how its one answer row becomes the response.
+function callStatement(req: IncomingMessage, name: string, args: Record<string, unknown>) {
   const proc = procedureFor(name, args);
   const p = new Params();
   const list = Object.entries(args).map(([k, v]) => {
@@ -241,20 +242,28 @@ async function call(db: Db, req: IncomingMessage, name: string, args: Record<str
     return `${ident(k)} := ${p.add(argValue(arg.type, v))}::${arg.type}`;
   }).join(', ');
   const fn = `"public".${ident(proc.name)}(${list})`;
-  if (proc.returns === 'void') {
-    await db.query(`select ${fn}`, p.values);
-    return { status: 204, body: null, headers: {} };
+  type Row = { body: string | null; n?: number } | undefined;
+  const shapes = {
+    void: { sql: `select ${fn}`, answer: (): Answer => ({ status: 204, body: null, headers: {} }) },
+    scalar: { sql: `select to_json(${fn})::text as body`, answer: (r: Row): Answer => ({ status: 200, body: r?.body ?? 'null', headers: {} }) },
+    row: { sql: `select to_json(_r)::text as body from ${fn} _r`, answer: (r: Row): Answer => ({ status: 200, body: r?.body ?? 'null', headers: {} }) },
+    set: {
+      sql: `select coalesce(json_agg(_r), '[]'::json)::text as body, count(*)::int as n from ${fn} _r`,
+      answer: (r: Row): Answer => ({ status: 200, body: answerRows(req, r!.body!, r!.n!), headers: {} }),
+    },
+  };
+  const shape = shapes[proc.returns as keyof typeof shapes] ?? shapes.set;
+  return { sql: shape.sql, values: p.values, answer: shape.answer };
+}
+
+// The arguments of a procedure: the query's parameters for GET, the body's object for POST.
+function callArgs(method: string, url: URL, body: unknown): Record<string, unknown> {
+  if (method === 'GET' || method === 'HEAD') return Object.fromEntries(url.searchParams);
+  if (method !== 'POST') throw rest(405, 'PGRST101', 'Only GET and POST call a procedure');
+  if (body !== undefined && (typeof body !== 'object' || body === null || Array.isArray(body))) {
+    throw rest(400, 'PGRST102', 'the arguments of a procedure are one JSON object');
   }
-  if (proc.returns === 'scalar') {
-    const r = await db.query(`select to_json(${fn})::text as body`, p.values);
-    return { status: 200, body: r.rows[0].body ?? 'null', headers: {} };
-  }
-  if (proc.returns === 'row') {
-    const r = await db.query(`select to_json(_r)::text as body from ${fn} _r`, p.values);
-    return { status: 200, body: r.rows[0]?.body ?? 'null', headers: {} };
-  }
-  const r = await db.query(`select coalesce(json_agg(_r), '[]'::json)::text as body, count(*)::int as n from ${fn} _r`, p.values);
-  return { status: 200, body: answerRows(req, r.rows[0].body, r.rows[0].n), headers: {} };
+  return (body ?? {}) as Record<string, unknown>;
 }
 
 type Answer = { status: number; body: string | null; headers: Record<string, string> };
@@ -278,19 +287,13 @@ async function answer(req: IncomingMessage, url: URL, caller: Caller, path: stri
     const r = await queryAs(ctxPool!, caller.role, caller.claims, sql, p.values);
     return { status: 201, body: null, headers: mutatedHeaders(prefer(req), r.rowCount) };
   }
+  // A procedure's call is one statement too.
+  if (path.startsWith('rpc/')) {
+    const call = callStatement(req, path.slice(4), callArgs(method, url, body));
+    const r = await queryAs<{ body: string | null; n?: number }>(ctxPool!, caller.role, caller.claims, call.sql, call.values);
+    return call.answer(r.rows[0]);
+  }
   return runAs(ctxPool!, caller.role, caller.claims, async (db) => {
-    if (path.startsWith('rpc/')) {
-      const name = path.slice(4);
-      let args: Record<string, unknown>;
-      if (method === 'GET' || method === 'HEAD') args = Object.fromEntries(url.searchParams);
-      else if (method === 'POST') {
-        if (body !== undefined && (typeof body !== 'object' || body === null || Array.isArray(body))) {
-          throw rest(400, 'PGRST102', 'the arguments of a procedure are one JSON object');
-        }
-        args = (body ?? {}) as Record<string, unknown>;
-      } else throw rest(405, 'PGRST101', 'Only GET and POST call a procedure');
-      return call(db, req, name, args);
-    }
     const t = tableOf(schema!, path);
     const q = readQuery(url, req);
     switch (method) {
