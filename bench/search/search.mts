@@ -83,7 +83,10 @@ const api: number[] = [];
 const sql: number[] = [];
 const emptyApi: number[] = [];
 const emptySql: number[] = [];
-for (let i = 0; i < 2; i++) { await viaApi(i); await viaSql(i); await emptyViaApi(); await emptyViaSql(); } // warm up
+// Warm up: both paths once, then the gateway's request path until its code is compiled, as a
+// gateway in use is (a cold one spends a few milliseconds a call interpreting it).
+for (let i = 0; i < 2; i++) { await viaApi(i); await viaSql(i); await emptyViaApi(); await emptyViaSql(); }
+for (let i = 0; i < 1000; i++) await emptyViaApi();
 refused = 0;
 for (let i = 0; i < rounds; i++) {
   if (i % 2) { api.push(await viaApi(i)); sql.push(await viaSql(i)); }
