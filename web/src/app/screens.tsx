@@ -1,29 +1,12 @@
-// Every screen the shell mounts, by name. A screen that its own feature has not built yet is a
-// plain placeholder here. A feature replaces its one line with a lazy import of its own screen,
-// for example:
+// Every screen the shell mounts, by name, each a line naming its feature's screen, for example:
 //   export const TagFeed = lazyScreen(() => import('../feed/TagFeed').then((m) => m.TagFeed));
 // Screens that are not seen at start stay lazy, so the first load stays small; their code is
 // fetched while the window is idle, so they still open at once. The shell mounts each inside a
 // ScreenBoundary: one that loads slowly or fails never blocks the rest.
-import type {
-  ForwardDialogProps,
-  ScreenBase,
-} from './screenProps';
+import type { ForwardDialogProps } from './screenProps';
 import { lazyScreen } from '../kit/lazyScreen';
 import type { SpaceState } from '../space/types';
 import type { TagScreen } from './navigation';
-import { QuietButton } from '../kit/buttons';
-
-function DialogPlaceholder({ name, onClose, texts }: { name: string; onClose?: () => void; texts: ScreenBase['texts'] }) {
-  return (
-    <div className="fixed inset-0 z-40 flex items-center justify-center bg-black/30 p-4" onMouseDown={onClose}>
-      <div role="dialog" aria-label={name} data-screen={name} className="rounded-xl border border-line bg-paper p-5 text-sm text-ink shadow-lg" onMouseDown={(e) => e.stopPropagation()}>
-        <p className="mb-4">{name}</p>
-        {onClose ? <QuietButton onClick={onClose}>{texts.close}</QuietButton> : null}
-      </div>
-    </div>
-  );
-}
 
 // The main pane
 // The thread is what most windows show first: in the first load, not lazy.
@@ -44,7 +27,6 @@ export const ForwardDialog = lazyScreen<ForwardDialogProps>(() => import('../thr
 export const SpaceDialog = lazyScreen(() => import('../onboarding/SpaceBirthDialog').then((m) => m.SpaceBirthDialog));
 export const OnboardingDialog = lazyScreen(() => import('../onboarding/OnboardingDialog').then((m) => m.OnboardingDialog));
 export const NamePrompt = lazyScreen(() => import('../thread/NamePrompt').then((m) => m.NamePrompt));
-export const Studio = (props: ScreenBase & { threadId: string; onClose(): void }) => <DialogPlaceholder name="Studio" onClose={props.onClose} texts={props.texts} />;
 
 /**
  * What a deep link shows when it is a tag link of the shown space: its tags, or the tags manager
