@@ -8,7 +8,7 @@ import type { Module } from '../module.ts';
 import { columnOf, filterSql, ident, orderSql, Params, patternLimits, shapeSql, tableOf, tableRef, type EmbedOptions } from './build.ts';
 import { badQuery, fromDatabase, isDatabaseError, noPayloadColumn, rest } from './errors.ts';
 import { parseColumnsParam, parseCondition, parseLogic, parseOrder, parseSelect, type Filter, type Order } from './parse.ts';
-import { loadSchema, type Procedure, type Schema, type Table } from './schema.ts';
+import { loadSchema, type Procedure, type Returns, type Schema, type Table } from './schema.ts';
 
 let schema: Schema | undefined;
 let listener: pg.Client | undefined;
@@ -243,16 +243,20 @@ function callStatement(req: IncomingMessage, name: string, args: Record<string, 
   }).join(', ');
   const fn = `"public".${ident(proc.name)}(${list})`;
   type Row = { body: string | null; n?: number } | undefined;
-  const shapes = {
-    void: { sql: `select ${fn}`, answer: (): Answer => ({ status: 204, body: null, headers: {} }) },
-    scalar: { sql: `select to_json(${fn})::text as body`, answer: (r: Row): Answer => ({ status: 200, body: r?.body ?? 'null', headers: {} }) },
-    row: { sql: `select to_json(_r)::text as body from ${fn} _r`, answer: (r: Row): Answer => ({ status: 200, body: r?.body ?? 'null', headers: {} }) },
-    set: {
-      sql: `select coalesce(json_agg(_r), '[]'::json)::text as body, count(*)::int as n from ${fn} _r`,
-      answer: (r: Row): Answer => ({ status: 200, body: answerRows(req, r!.body!, r!.n!), headers: {} }),
-    },
+  type Shape = { sql: string; answer(row: Row): Answer };
+  const one = (sql: string): Shape => ({ sql, answer: (r) => ({ status: 200, body: r?.body ?? 'null', headers: {} }) });
+  const set: Shape = {
+    sql: `select coalesce(json_agg(_r), '[]'::json)::text as body, count(*)::int as n from ${fn} _r`,
+    answer: (r) => ({ status: 200, body: answerRows(req, r!.body!, r!.n!), headers: {} }),
   };
-  const shape = shapes[proc.returns as keyof typeof shapes] ?? shapes.set;
+  const shapes: Record<Returns, Shape> = {
+    void: { sql: `select ${fn}`, answer: () => ({ status: 204, body: null, headers: {} }) },
+    scalar: one(`select to_json(${fn})::text as body`),
+    row: one(`select to_json(_r)::text as body from ${fn} _r`),
+    'setof-scalar': set,
+    'setof-row': set,
+  };
+  const shape = shapes[proc.returns];
   return { sql: shape.sql, values: p.values, answer: shape.answer };
 }
 
