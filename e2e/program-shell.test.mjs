@@ -132,6 +132,11 @@ describe('a member in the program', () => {
     }), { what: 'the space menu' });
     assert.deepEqual(menu, { items: [['Maison Test', 'true'], ['New space', null]], focused: true });
     await page.screenshot('program-shell-space-menu');
+    // A letter moves the focus to the item starting with it.
+    assert.equal(await page.execute(() => {
+      document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'n', bubbles: true, cancelable: true }));
+      return document.activeElement?.textContent;
+    }), 'New space');
     await page.execute(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })));
     await waitFor(() => page.execute(() => !document.querySelector('[role="menu"]') && document.activeElement?.getAttribute('aria-label') === 'Spaces'),
       { what: 'the menu closed and the focus back on its button' });

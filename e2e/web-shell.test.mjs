@@ -57,6 +57,10 @@ test('the owner sees the seeded space section by section, and a pin moves a grou
   assert.deepEqual(await menu.getByRole('menuitem').allInnerTexts(),
     ['Mark as read', 'Mark all as read', 'Add to Favourites', 'Rename', 'Members', 'Mute', 'Archive', 'Delete thread']);
   await h.screenshot(page, 'shell-thread-menu');
+  // A letter moves the focus on to the next item starting with it, in turn.
+  for (const key of 'mmm') await page.keyboard.press(key);
+  assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'Mute');
+  await h.screenshot(page, 'shell-thread-menu-typed');
   await menu.getByRole('menuitem', { name: 'Add to Favourites' }).click();
   await section(page, 'Favourites').waitFor();
   assert.deepEqual(await sections(page), ['Favourites', 'Agents', 'People', 'Groups', 'Tags']);

@@ -1,11 +1,9 @@
 import { useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
-
-/** How long typed letters add up to one search in an open list. */
-export const TYPE_AHEAD_MS = 700;
+import { NOTHING_TYPED, stillTyping, typeAhead } from './typeahead';
 
 /**
  * The option a key moves to in a list of `count` options, skipping disabled ones; the same one
- * when there is nowhere to go. Type-ahead is `typeAheadIndex`.
+ * when there is nowhere to go. Type-ahead is `typeAhead`.
  */
 export function movedIndex(key: string, active: number, count: number, isDisabled: (index: number) => boolean): number {
   const enabled = [...Array(count).keys()].filter((index) => !isDisabled(index));
@@ -24,26 +22,6 @@ export function movedIndex(key: string, active: number, count: number, isDisable
     default:
       return active;
   }
-}
-
-function folded(text: string): string {
-  return text.normalize('NFD').replace(/\p{M}/gu, '').toLocaleLowerCase();
-}
-
-/**
- * The option whose text starts with what was typed. One letter, or the same letter typed again,
- * goes on to the next option starting with it; a longer prefix keeps the active option while it
- * still matches. Case and accents do not count.
- */
-export function typeAheadIndex(typed: string, active: number, texts: readonly string[], isDisabled: (index: number) => boolean): number {
-  const wanted = folded(typed);
-  if (!wanted || texts.length === 0) return active;
-  const oneLetter = [...wanted].every((c) => c === wanted[0]);
-  const prefix = oneLetter ? wanted[0] : wanted;
-  const start = oneLetter ? active + 1 : Math.max(active, 0);
-  const order = [...texts.keys()].map((offset) => (start + offset + texts.length) % texts.length);
-  const found = order.find((index) => !isDisabled(index) && folded(texts[index] ?? '').trimStart().startsWith(prefix));
-  return found ?? active;
 }
 
 interface ListboxSetup {
@@ -66,7 +44,7 @@ export function useListbox({ count, selected, textOf, isDisabled = () => false, 
   const box = useRef<HTMLDivElement>(null);
   const trigger = useRef<HTMLButtonElement>(null);
   const list = useRef<HTMLUListElement>(null);
-  const typed = useRef({ text: '', at: 0 });
+  const typed = useRef(NOTHING_TYPED);
   const baseId = useId();
   const listId = `${baseId}-list`;
   const optionId = (index: number) => `${baseId}-option-${index}`;
@@ -117,8 +95,6 @@ export function useListbox({ count, selected, textOf, isDisabled = () => false, 
     openAt(event.key);
   };
 
-  const typing = () => typed.current.text !== '' && Date.now() - typed.current.at <= TYPE_AHEAD_MS;
-
   const onListKeyDown = (event: KeyboardEvent) => {
     const { key } = event;
     if (key === 'Escape') {
@@ -128,17 +104,18 @@ export function useListbox({ count, selected, textOf, isDisabled = () => false, 
       close(true);
     } else if (key === 'Tab') {
       close(false);
-    } else if (key === 'Enter' || (key === ' ' && !typing())) {
+    } else if (key === 'Enter' || (key === ' ' && !stillTyping(typed.current, Date.now()))) {
       event.preventDefault();
       choose(active);
     } else if (['ArrowDown', 'ArrowUp', 'Home', 'End', 'PageUp', 'PageDown'].includes(key)) {
       event.preventDefault();
       setActive(movedIndex(key, active, count, isDisabled));
-    } else if (key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) {
+    } else {
+      const step = typeAhead(typed.current, event, Date.now(), active, [...Array(count).keys()].map(textOf), isDisabled);
+      if (!step) return;
       event.preventDefault();
-      const text = typing() ? typed.current.text + key : key;
-      typed.current = { text, at: Date.now() };
-      setActive(typeAheadIndex(text, active, [...Array(count).keys()].map(textOf), isDisabled));
+      typed.current = step.typed;
+      setActive(step.index);
     }
   };
 

@@ -1,8 +1,9 @@
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { Check } from 'lucide-react';
 import { cn } from '../kit/cn';
 import { isNarrow, menuPosition, SHEET_CLOSE_SWIPE, type Point } from './placement';
+import { firstItem, useMenuKeys } from './useMenuKeys';
 
 export interface MenuItem {
   label: string;
@@ -35,7 +36,7 @@ export function ContextMenu({ point, items, close, title }: ContextMenuProps) {
 
   useLayoutEffect(() => {
     opener.current = document.activeElement;
-    box.current?.querySelector<HTMLElement>('[role^="menuitem"]')?.focus();
+    firstItem(box.current)?.focus();
     return () => {
       // Focus goes back where it was, when it is still on the page.
       const back = opener.current as HTMLElement | null;
@@ -66,23 +67,7 @@ export function ContextMenu({ point, items, close, title }: ContextMenuProps) {
     item.action();
   };
 
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    const entries = [...(box.current?.querySelectorAll<HTMLElement>('[role^="menuitem"]') ?? [])];
-    const at = entries.indexOf(document.activeElement as HTMLElement);
-    const moves: Record<string, number> = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: entries.length - 1 };
-    if (event.key in moves && entries.length) {
-      event.preventDefault();
-      entries[(moves[event.key] + entries.length) % entries.length].focus();
-    } else if (event.key === 'Escape') {
-      // The menu closes, not the dialog or sheet it was opened from.
-      event.preventDefault();
-      event.stopPropagation();
-      close();
-    } else if (event.key === 'Tab') {
-      event.preventDefault();
-      close();
-    }
-  };
+  const onKeyDown = useMenuKeys({ close });
 
   const list = (
     <div role="menu" aria-label={title} aria-orientation="vertical" onKeyDown={onKeyDown} className="flex flex-col py-1">

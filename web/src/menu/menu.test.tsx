@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { ContextMenu, type MenuItem } from './ContextMenu';
+import { useMenuKeys } from './useMenuKeys';
 import { menuPosition } from './placement';
 
 afterEach(cleanup);
@@ -83,6 +84,81 @@ describe('ContextMenu', () => {
     expect(document.activeElement).toBe(items[1]);
     // Only focus lights an item, so the pointer resting elsewhere lights nothing more.
     expect(items.every((item) => !item.className.includes('hover:'))).toBe(true);
+  });
+
+  it('moves the focus to an item by typed letters, and Space typed within a prefix does not press the item', () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    try {
+      const chosen = vi.fn();
+      render(<Opener items={['Home', 'Work', 'Wedding', 'New space'].map((label) => ({ label, checked: label === 'Home' ? true : undefined, action: () => chosen(label) }))} />);
+      fireEvent.click(screen.getByRole('button', { name: 'open' }));
+      // Each key with the pause before it.
+      const typed = ([key, pause]: [string, number]) => {
+        vi.setSystemTime(Date.now() + pause);
+        fireEvent.keyDown(document.activeElement!, { key });
+        return document.activeElement?.textContent;
+      };
+      expect(([['w', 0], ['w', 100], ['w', 100], ['n', 600], ['e', 100], ['w', 100], ['z', 600], ['w', 600]] as [string, number][]).map(typed))
+        .toEqual(['Work', 'Wedding', 'Work', 'New space', 'New space', 'New space', 'New space', 'Work']);
+      // Still typing: the Space adds to the prefix instead of pressing the item.
+      expect(fireEvent.keyDown(document.activeElement!, { key: ' ' })).toBe(false);
+      expect(document.activeElement?.textContent).toBe('Work');
+      expect(fireEvent.keyDown(document.activeElement!, { key: 'Home' })).toBe(false);
+      expect(document.activeElement?.textContent).toBe('Home');
+      expect(chosen).not.toHaveBeenCalled();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
+function KeyedMenu({ close }: { close: () => void }) {
+  const onKeyDown = useMenuKeys({ close });
+  return (
+    <div role="menu" onKeyDown={onKeyDown}>
+      {['Copy', 'Cut', 'Crop', 'Close'].map((label) => (
+        <button key={label} type="button" role="menuitem" disabled={label === 'Cut'} aria-disabled={label === 'Crop' || undefined}>{label}</button>
+      ))}
+      <input aria-label="Find" />
+    </div>
+  );
+}
+
+describe('useMenuKeys', () => {
+  it('skips disabled items with letters and arrows, and leaves a text field inside its own keys', () => {
+    const close = vi.fn();
+    render(<KeyedMenu close={close} />);
+    const [copy, , , shut] = screen.getAllByRole('menuitem');
+    copy.focus();
+    fireEvent.keyDown(copy, { key: 'c' });
+    expect(document.activeElement).toBe(shut);
+    fireEvent.keyDown(shut, { key: 'ArrowDown' });
+    expect(document.activeElement).toBe(copy);
+    fireEvent.keyDown(copy, { key: 'ArrowDown' });
+    expect(document.activeElement).toBe(shut);
+    const field = screen.getByRole('textbox', { name: 'Find' });
+    field.focus();
+    expect(['c', ' ', 'Home', 'End'].map((key) => fireEvent.keyDown(field, { key }))).toEqual([true, true, true, true]);
+    expect(document.activeElement).toBe(field);
+    fireEvent.keyDown(field, { key: 'Escape' });
+    expect(close).toHaveBeenCalledOnce();
+  });
+
+  it('starts afresh after a pause between letters', () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    try {
+      render(<KeyedMenu close={() => {}} />);
+      const [copy, , , shut] = screen.getAllByRole('menuitem');
+      copy.focus();
+      fireEvent.keyDown(copy, { key: 'c' });
+      fireEvent.keyDown(document.activeElement!, { key: 'l' });
+      expect(document.activeElement).toBe(shut);
+      vi.setSystemTime(Date.now() + 600);
+      fireEvent.keyDown(shut, { key: 'c' });
+      expect(document.activeElement).toBe(copy);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

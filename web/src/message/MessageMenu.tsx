@@ -1,7 +1,8 @@
 // The menu of a message's actions, opened at the pointer and kept inside the window.
-import { useEffect, useLayoutEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useRef, type ReactNode } from 'react';
 import { cn } from '../kit/cn';
 import { followPointer } from '../menu/ContextMenu';
+import { firstItem, useMenuKeys } from '../menu/useMenuKeys';
 
 export const REACTIONS = ['👍', '👎', '❤️'] as const;
 const KEEP_FROM_RIGHT = 300;
@@ -35,7 +36,7 @@ export function MessageMenu({ at, reactions, entries, onClose, label }: MessageM
 
   useLayoutEffect(() => {
     const before = document.activeElement as HTMLElement | null;
-    box.current?.querySelector<HTMLElement>('[role="menuitem"],[role="menuitemcheckbox"]')?.focus();
+    firstItem(box.current)?.focus();
     return () => before?.focus?.();
   }, []);
 
@@ -54,26 +55,8 @@ export function MessageMenu({ at, reactions, entries, onClose, label }: MessageM
     };
   }, [onClose]);
 
-  const move = (event: KeyboardEvent) => {
-    const items = [...(box.current?.querySelectorAll<HTMLElement>('[role="menuitem"],[role="menuitemcheckbox"]') ?? [])];
-    const now = items.indexOf(document.activeElement as HTMLElement);
-    const step = { ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1 }[event.key];
-    if (step) {
-      event.preventDefault();
-      items[(now + step + items.length) % items.length]?.focus();
-    } else if (event.key === 'Home' || event.key === 'End') {
-      event.preventDefault();
-      items[event.key === 'Home' ? 0 : items.length - 1]?.focus();
-    } else if (event.key === 'Escape') {
-      // The menu closes, not the sheet or feed it was opened in.
-      event.preventDefault();
-      event.stopPropagation();
-      onClose();
-    } else if (event.key === 'Tab') {
-      event.preventDefault();
-      onClose();
-    }
-  };
+  // The reactions stand in a row above the list, so Left and Right move as well.
+  const move = useMenuKeys({ close: onClose, across: true });
 
   const act = (run: () => void) => {
     onClose();

@@ -19,4 +19,19 @@ describe('the message menu', () => {
     expect(onClose).toHaveBeenCalled();
     expect(sheetKeys).not.toHaveBeenCalled();
   });
+
+  it('takes letters to its entries, while the arrows also walk the reactions above them', () => {
+    const entries = ['Reply', 'Copy', 'Copy link', 'Remind me'].map((label) => ({ key: label, label, run: () => {} }));
+    render(<MessageMenu at={{ x: 10, y: 10 }} label="Ada" reactions={{ given: [], toggle: () => {} }} onClose={() => {}} entries={entries} />);
+    const name = () => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.textContent;
+    expect(name()).toBe('👍');
+    fireEvent.keyDown(document.activeElement!, { key: 'r' });
+    expect(name()).toBe('Reply');
+    fireEvent.keyDown(document.activeElement!, { key: 'r' });
+    expect(name()).toBe('Remind me');
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowRight' });
+    expect(name()).toBe('👍');
+    fireEvent.keyDown(document.activeElement!, { key: 'End' });
+    expect(name()).toBe('Remind me');
+  });
 });
