@@ -38,6 +38,8 @@ import { agentMenuItems, threadMenuItems } from './threadMenus';
 import { useNarrow } from './useNarrow';
 import { useNoPageContextMenu, useShellKeys } from './useShellKeys';
 import { StudioProvider } from '../studio/StudioContext';
+import { ArchivedThreadNotice } from '../archived-threads/ArchivedThreadNotice';
+import { archivedNavigation, archivedTitle, memberAgentThread, reachableAgents } from '../archived-threads/archivedThreads';
 
 const logged = (label: string) => (error: unknown) => console.error(label, error);
 
@@ -97,6 +99,8 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
   );
   const ordered = useMemo(() => orderThreads(threads, space.members, space.me), [threads, space.members, space.me]);
   const shownThread = threads.find((t) => t.id === thread) ?? null;
+  const archivedThread = shownThread ? null : archivedNavigation(space.conversations, thread, archive.pending);
+  const agentsReached = useMemo(() => reachableAgents(space.conversations, space.members, space.isOwner), [space.conversations, space.members, space.isOwner]);
   const familyId = space.family?.id ?? null;
   const ownRows = useMemo(() => ownRowsOf(space.members, space.me), [space.members, space.me]);
   const fullScreen = controls.fullScreen && view === 'chat' && !tagScreen && !!shownThread;
@@ -297,8 +301,9 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
       space.createThread([agent.id], null).then(openInChat, logged('direct thread'));
       return;
     }
-    const found = ordered.find((t) => space.members.some((m) => m.conversation_id === t.id && m.member_kind === 'agent' && m.member_id === agent.id));
-    if (found) openInChat(found.id);
+    // Its listed thread, else its archived one, which then says so: never a click that shows nothing.
+    const found = memberAgentThread(ordered, space.conversations, space.members, agent.id);
+    if (found) openInChat(found);
   };
   const openPerson = (person: Person) => {
     space.openPersonThread(person.account_id).then(openInChat, logged('person thread'));
@@ -375,7 +380,7 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
   useEffect(() => {
     if (firstSpaceDue) setFirstSpaceOpen(true);
   }, [firstSpaceDue]);
-  const showThreadPane = view === 'chat' && (!!tagScreen || !!shownThread);
+  const showThreadPane = view === 'chat' && (!!tagScreen || !!shownThread || !!archivedThread);
   const sidebarShown = view !== 'settings' && !fullScreen && !(narrow && showThreadPane && !back);
   const pendingTitle = archive.pending ? space.conversations.find((t) => t.id === archive.pending)?.title || texts.group : null;
   const deleting = dialog?.kind === 'delete' ? dialog : null;
@@ -403,6 +408,7 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
             agents={space.agents}
             people={space.people}
             reachable={space.openable}
+            reachableAgents={agentsReached}
             unread={space.unread}
             typingAgentIds={typing}
             selectedThreadId={view === 'chat' && !tagScreen ? thread : null}
@@ -476,6 +482,15 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
           familyShown={!!space.family}
           tagScreen={tagScreen}
           shownThread={shownThread}
+          archived={
+            archivedThread
+              ? {
+                  id: archivedThread.id,
+                  title: archivedTitle(archivedThread, space.members, space.people, space.agents, space.me, texts.group),
+                  restore: space.isOwner ? () => space.restoreThread(archivedThread.id) : undefined,
+                }
+              : null
+          }
           threads={threads}
           loading={space.loading}
           invitationRefused={space.invitationRefused}
@@ -580,6 +595,8 @@ interface MainPaneProps {
   familyShown: boolean;
   tagScreen: TagScreen | null;
   shownThread: Thread | null;
+  /** The window's thread when it is archived: the owner may restore it. */
+  archived: { id: Id; title: string; restore?: () => Promise<void> } | null;
   threads: Thread[];
   loading: boolean;
   invitationRefused: string | null;
@@ -643,6 +660,11 @@ function MainPane(props: MainPaneProps) {
           onTyping={props.onTyping}
         />
       ),
+    };
+  } else if (view === 'chat' && props.archived) {
+    screen = {
+      name: 'ArchivedThreadNotice',
+      node: <ArchivedThreadNotice key={props.archived.id} title={props.archived.title} texts={texts} onRestore={props.archived.restore} />,
     };
   } else {
     const text = props.loading ? '…' : props.invitationRefused ? fill(texts.invitationRefused, { why: props.invitationRefused }) : texts.noThread;

@@ -17,6 +17,8 @@ export interface SidebarProps {
   agents: Agent[];
   people: Person[];
   reachable: Person[];
+  /** The agents a row of their own may open (all when absent). */
+  reachableAgents?: ReadonlySet<Id> | null;
   unread: Readonly<Record<Id, number>>;
   typingAgentIds: ReadonlySet<Id>;
   selectedThreadId: Id | null;
@@ -58,9 +60,10 @@ export function Sidebar(props: SidebarProps) {
         me,
         people,
         reachable: props.reachable,
+        reachableAgents: props.reachableAgents,
         someone: texts.someone,
       }),
-    [props.threads, members, me, agents, people, props.reachable, texts.someone],
+    [props.threads, members, me, agents, people, props.reachable, props.reachableAgents, texts.someone],
   );
 
   const unreadOf = (row: SidebarRow) => (row.kind === 'thread' ? (unread[row.thread.id] ?? 0) : 0);

@@ -32,6 +32,8 @@ export interface SectionInput {
   people: readonly Person[];
   /** The people the user may open a thread with. */
   reachable: readonly Person[];
+  /** The agents a row of their own may open; every active agent when absent (the owner makes a thread). */
+  reachableAgents?: ReadonlySet<Id> | null;
   someone: string;
 }
 
@@ -62,7 +64,7 @@ export function threadPerson(thread: Thread, members: readonly ThreadMember[], p
 }
 
 export function sidebarSections(input: SectionInput): SidebarSectionRows[] {
-  const { threads, members, agents, me, people, reachable, someone } = input;
+  const { threads, members, agents, me, people, reachable, reachableAgents, someone } = input;
   const sections: Record<ThreadSectionKey, SidebarRow[]> = { favourites: [], agents: [], people: [], groups: [] };
   const placedAgents = new Set<Id>();
   const placedPeople = new Set<Id>();
@@ -87,7 +89,7 @@ export function sidebarSections(input: SectionInput): SidebarSectionRows[] {
     }
   }
   const agentRows = agents
-    .filter((a) => a.active && !placedAgents.has(a.id))
+    .filter((a) => a.active && !placedAgents.has(a.id) && (!reachableAgents || reachableAgents.has(a.id)))
     .sort((a, b) => collator.compare(a.first_name, b.first_name))
     .map((agent): SidebarRow => ({ key: `agent:${agent.id}`, kind: 'agent', agent }));
   sections.agents.push(...agentRows);

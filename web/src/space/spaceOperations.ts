@@ -4,6 +4,7 @@ import { changedNothing, failure } from '../backend/writes';
 import { isIosShell } from '../bridge/platform';
 import { directThreadPerson } from '../faces/threadPeople';
 import { cacheClear } from './cache';
+import { directChoice } from './directThreads';
 import { installId } from './installId';
 import { forwardMessage, moveMessage, type MessageOpsContext } from './messageOps';
 import type { SpaceStore } from './SpaceStore';
@@ -31,17 +32,18 @@ export function makeOperations(store: SpaceStore): SpaceOperations {
   // A space whose agent could not be added: a retry adds only the agent to it, never a second space.
   let halfMade: { familyId: Id; me: Id; name: string } | null = null;
 
-  function directThreadWithAgent(agentId: Id): Thread | undefined {
+  function directThreadsWithAgent(agentId: Id): Thread[] {
     const { conversations, members } = data();
     const holds = (t: Thread) => members.some((m) => m.conversation_id === t.id && m.member_kind === 'agent' && m.member_id === agentId);
-    const direct = conversations.filter((t) => t.kind === 'direct' && holds(t));
-    return direct.find((t) => !t.archived_at) ?? direct[0];
+    return conversations.filter((t) => t.kind === 'direct' && holds(t));
   }
 
-  /** The thread to show: an archived one comes back first, as the shell shows none of those. */
-  async function shown(thread: Thread): Promise<Id> {
-    if (thread.archived_at) await setArchived(thread.id, false);
-    return thread.id;
+  /** The existing direct thread to show, brought back first when archived; null when one is to be made. */
+  async function existingDirect(threads: readonly Thread[]): Promise<Id | null> {
+    const choice = directChoice(threads, data().isOwner);
+    if (choice.kind === 'make') return null;
+    if (choice.kind === 'restore') await setArchived(choice.id, false);
+    return choice.id;
   }
 
   async function writeThread(kind: string, title: string | null, face: unknown, others: NewMember[]): Promise<Id> {
@@ -137,8 +139,8 @@ export function makeOperations(store: SpaceStore): SpaceOperations {
     async createThread(agentIds, title, forceGroup = false, face) {
       const direct = agentIds.length === 1 && !forceGroup;
       if (direct) {
-        const existing = directThreadWithAgent(agentIds[0]);
-        if (existing) return shown(existing);
+        const existing = await existingDirect(directThreadsWithAgent(agentIds[0]));
+        if (existing) return existing;
       }
       const agentTitle = data().agents.find((a) => a.id === agentIds[0])?.first_name ?? null;
       const members = agentIds.map((member_id, i) => ({ member_kind: 'agent', member_id, answer_order: i + 1 }));
@@ -148,8 +150,10 @@ export function makeOperations(store: SpaceStore): SpaceOperations {
     async openPersonThread(accountId) {
       const { conversations, members, people, me, isOwner, family } = data();
       const theirs = conversations.filter((t) => directThreadPerson(t, members, people, me)?.account_id === accountId);
-      const existing = theirs.find((t) => !t.archived_at) ?? theirs[0];
-      if (existing && (isOwner || !existing.archived_at)) return shown(existing);
+      const existing = await existingDirect(theirs);
+      if (existing) return existing;
+      // Only the owner writes a direct thread with a person; anyone else asks the back end,
+      // which never answers the owner's archived one.
       if (isOwner) return writeThread('direct', null, undefined, [{ member_kind: 'human', member_id: accountId, answer_order: null }]);
       if (!family) throw new Error('no family');
       const { data: id, error } = await client().rpc('open_person_thread', { p_family_id: family.id, p_account_id: accountId });
