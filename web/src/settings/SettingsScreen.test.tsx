@@ -29,6 +29,7 @@ const space = (isOwner: boolean): SettingsSpace => ({
   conversations: [],
   members: [],
   people: [],
+  openable: [],
   reload: async () => {},
   chooseFamily: async () => {},
   openPersonThread: async () => 't',

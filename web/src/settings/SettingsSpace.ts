@@ -9,7 +9,7 @@ import type { SettingsTab } from './tabs';
 /** The part of the space data the settings read and call. */
 export type SettingsSpace = Pick<
   SpaceState,
-  | 'me' | 'families' | 'family' | 'isOwner' | 'agents' | 'conversations' | 'members' | 'people' | 'reload' | 'chooseFamily' | 'openPersonThread' | 'createThread'
+  | 'me' | 'families' | 'family' | 'isOwner' | 'agents' | 'conversations' | 'members' | 'people' | 'openable' | 'reload' | 'chooseFamily' | 'openPersonThread' | 'createThread'
   | 'updateThread' | 'setMembers' | 'setGroupPeople' | 'deleteThread' | 'archiveThread' | 'restoreThread'
 >;
 

@@ -109,9 +109,11 @@ function PersonDetails({ texts, row, space, roles, showTab, openThread, personCa
     }
   };
 
+  // Only with someone the user may have a direct thread with (for anyone but the owner, the
+  // owner alone): elsewhere the button could only be refused.
+  const reachable = !!person && space.openable.some((p) => p.account_id === person.account_id);
   const active = row.status === 'active' && person;
-  const mine = accountId !== null && accountId === space.me;
-  const actions = active && !mine ? (
+  const actions = reachable ? (
     <OpenThreadButton title={fill(texts.openThreadWith, { name })} disabled={busy} onClick={() => void run(async () => openThread(await space.openPersonThread(person.account_id)))} />
   ) : row.invitation ? (
     <QuietButton onClick={() => showTab('family')}>{texts.manageInvitations}</QuietButton>
