@@ -1,7 +1,7 @@
 // Clicks that land on an archived thread, in Chromium against a local back end of its own:
 // a person's click on the owner's row after the owner archived their direct thread opens a
 // new thread (the owner's archive stays), an agent row whose only thread is archived says so,
-// and the owner's search hit in an archived group says so and offers Restore.
+// on a narrow window too, and the owner's search hit in an archived group says so and offers Restore.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startPageHarness } from './lib/page.mjs';
@@ -93,6 +93,17 @@ test('a click that lands on an archived thread says so: an agent row for a guest
   assert.equal(await notice.getByRole('button').count(), 0);
   await h.screenshot(guest.page, 'archived-thread-guest');
   await guest.context.close();
+
+  // On a narrow window the notice takes the place of the sidebar, with the way back.
+  const narrow = await open('guest@vell.test', { viewport: { width: 420, height: 760 } });
+  await row(narrow.page, `agent:${BRUNO}`).click();
+  await narrow.page.getByTestId('archived-thread').getByRole('heading', { name: '« Projects » is archived.' }).waitFor();
+  assert.equal(await sidebar(narrow.page).count(), 0);
+  await h.screenshot(narrow.page, 'archived-thread-guest-narrow');
+  await narrow.page.getByRole('button', { name: 'Groups' }).click();
+  await row(narrow.page, `agent:${BRUNO}`).waitFor();
+  assert.deepEqual([...guest.errors, ...narrow.errors], []);
+  await narrow.context.close();
 
   // The owner's search finds the archived group's message; opening it offers Restore.
   const { context, page, errors } = await open('owner@vell.test', { colorScheme: 'dark' });
