@@ -50,6 +50,7 @@ export interface Settings {
   realtime_channels_per_user: number;
   realtime_joins_per_second: number;
   realtime_frames_per_second: number;
+  realtime_workers: number;
   public_chat_per_minute: number;
 }
 

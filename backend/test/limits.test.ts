@@ -79,7 +79,7 @@ describe('realtime', () => {
     const replies: Record<string, any>[] = [];
     ws.on('message', (d) => { const [, ref, , event, payload] = JSON.parse(d.toString()); if (event === 'phx_reply') replies.push({ ref, ...payload }); });
     const closed = new Promise<number>((r) => ws.on('close', (code) => r(code)));
-    await new Promise((r) => ws.once('open', r));
+    await new Promise((resolve, reject) => { ws.once('open', resolve); ws.once('error', reject); });
     (ws as unknown as { token: string }).token = await tokenOf(who);
     return { ws, replies, closed };
   }
@@ -107,6 +107,33 @@ describe('realtime', () => {
     await until(() => other.replies.length === 1);
     assert.equal(other.replies[0].status, 'ok');
     for (const s of [one, two, other]) s.ws.close();
+  });
+
+  test('the limit per person holds over sockets served by different workers, and workers that stop give their channels back', async () => {
+    // Sockets go to the workers in turn: four sockets of one person are served by several.
+    const sockets = await Promise.all([1, 2, 3, 4].map(() => socket('member')));
+    sockets.forEach((s, k) => { for (let i = 1; i <= 5; i++) join(s.ws, k * 10 + i); });
+    await until(() => sockets.every((s) => s.replies.length === 5));
+    const replies = sockets.flatMap((s) => s.replies);
+    assert.equal(replies.filter((r) => r.status === 'ok').length, 15);
+    assert.equal(replies.filter((r) => /one person holds at most 15/.test(r.response.reason ?? '')).length, 5);
+
+    const killed = await fetch(`${b.url}/realtime/v1/faults`, { method: 'POST',
+      headers: { apikey: b.service, Authorization: `Bearer ${b.service}`, 'Content-Type': 'application/json' },
+      body: JSON.stringify({ kill_workers: true }) });
+    assert.equal(killed.status, 200);
+    assert.ok((await killed.json()).killed >= 1);
+    assert.deepEqual(await Promise.all(sockets.map((s) => s.closed)), [1006, 1006, 1006, 1006]);
+    // The workers come back; the person's 15 channels went with the sockets that held them.
+    let again: Awaited<ReturnType<typeof socket>> | undefined;
+    for (const end = Date.now() + 15000; !again && Date.now() < end; await new Promise((r) => setTimeout(r, 100))) {
+      again = await socket('member').catch(() => undefined);
+    }
+    assert.ok(again, 'no worker came back');
+    for (let i = 1; i <= 10; i++) join(again.ws, i);
+    await until(() => again!.replies.length === 10);
+    assert.deepEqual(again.replies.map((r) => r.status), Array(10).fill('ok'));
+    again.ws.close();
   });
 
   test('a frame past the size limit, or a flood of frames, closes the socket', async () => {

@@ -7,10 +7,10 @@ import type { Config } from '../config.ts';
 import { queryAs, runAs } from '../db.ts';
 import { bindingMatches, takesDeletes, type Change } from './bindings.ts';
 import { keysOf, loadCatalog, type Catalog } from './catalog.ts';
+import type { Holding } from './registry.ts';
 import { canReceive, type Channel, type Subscriber } from './channel.ts';
 
 const batchSize = 500;
-const keepChangesMs = 60_000;
 
 interface Delivery { channel: Channel; ids: number[]; old: 'full' | 'keys' }
 // The channels of one role and claims, with the changes each of them asks about.
@@ -30,10 +30,22 @@ function shares<T>(items: T[]): T[][] {
   return out;
 }
 
+// The gateway's registry, as a hub sees it (in a worker, over the worker's channel to it).
+export interface RegistryLink {
+  join(h: Holding, limit: number): Promise<boolean>;
+  leave(h: Holding): void;
+  replace(old: Holding, now: Holding): Promise<void>;
+}
+
+const holdingOf = (channel: Channel, who: Subscriber): Holding => ({
+  account: typeof who.claims.sub === 'string' ? who.claims.sub : null,
+  role: who.role,
+  deletes: [...new Set(channel.bindings.filter(takesDeletes).map((b) => b.table))],
+});
+
 export class Hub {
   private readonly channels = new Set<Channel>();
-  private readonly deleteWatchers = new Map<string, number>(); // "table|account|role" → channels
-  private syncs: Promise<void> = Promise.resolve();
+  private readonly joining = new Set<Channel>();
   catalog!: Catalog;
   private listener?: pg.Client;
   private pending: number[] = [];
@@ -41,29 +53,18 @@ export class Hub {
   private lostAt?: Date;
   private draining?: Promise<void>;
   private stopped = false;
-  private sweep?: NodeJS.Timeout;
 
-  constructor(private readonly config: Config, private readonly pool: pg.Pool) {}
+  constructor(private readonly config: Config, private readonly pool: pg.Pool, private readonly registry: RegistryLink) {}
 
   async start(): Promise<void> {
     this.catalog = await loadCatalog(this.pool);
-    // Subscribers of an earlier run of the gateway are gone.
-    await runAs(this.pool, 'service_role', {}, (db) => db.query('delete from realtime.subscribers'));
     await this.listen();
-    this.sweep = setInterval(() => {
-      runAs(this.pool, 'service_role', {}, (db) =>
-        db.query(`delete from realtime.changes where created_at < now() - interval '${keepChangesMs / 1000} seconds'`))
-        .catch((err) => console.error('realtime sweep:', err.message));
-    }, keepChangesMs);
-    this.sweep.unref();
   }
 
   async stop(): Promise<void> {
     this.stopped = true;
-    clearInterval(this.sweep);
     await this.draining;
     await this.listener?.end().catch(() => {});
-    await this.syncs;
     await this.pool.end().catch(() => {});
   }
 
@@ -112,51 +113,36 @@ export class Hub {
     }
   }
 
-  // Channels come and go through these, so that the database knows who watches deletions
-  // (before a join is answered, so no deletion after SUBSCRIBED is judged without them).
-  async add(channel: Channel): Promise<void> {
+  // A channel is served once the registry has counted it ('full': its person holds the most
+  // channels one may) and the database knows it watches deletions. A channel removed ('left')
+  // or handed to another subscriber while that is asked is settled when the answer comes.
+  async add(channel: Channel, limit: number): Promise<'joined' | 'full' | 'left'> {
+    const asked = channel.subscriber;
+    const holding = holdingOf(channel, asked);
+    const answer = this.registry.join(holding, limit);
+    this.joining.add(channel);
+    const joined = await answer;
+    const removed = !this.joining.delete(channel);
+    if (!joined) return 'full';
+    if (removed) {
+      this.registry.leave(holding);
+      return 'left';
+    }
     this.channels.add(channel);
-    await this.watchDeletes(channel, channel.subscriber, +1);
-  }
-
-  // Channels joined by one person, over all their sockets.
-  channelsOf(account: unknown): number {
-    if (typeof account !== 'string') return 0;
-    let n = 0;
-    for (const ch of this.channels) if (ch.subscriber.claims.sub === account) n++;
-    return n;
+    if (channel.subscriber !== asked) await this.registry.replace(holding, holdingOf(channel, channel.subscriber));
+    return 'joined';
   }
 
   remove(channel: Channel): void {
-    if (this.channels.delete(channel)) void this.watchDeletes(channel, channel.subscriber, -1);
+    if (this.joining.delete(channel)) return;
+    if (this.channels.delete(channel)) this.registry.leave(holdingOf(channel, channel.subscriber));
   }
 
   async replaceSubscriber(channel: Channel, subscriber: Subscriber): Promise<void> {
     const old = channel.subscriber;
     channel.subscriber = subscriber;
     if (!this.channels.has(channel)) return;
-    await this.watchDeletes(channel, subscriber, +1);
-    await this.watchDeletes(channel, old, -1);
-  }
-
-  // Counts change at once; the database follows in order, each write taking the count as it
-  // stands then, so a leave and a join of the same person can never end in the wrong state.
-  private watchDeletes(channel: Channel, who: Subscriber, step: 1 | -1): Promise<void> {
-    const account = typeof who.claims.sub === 'string' ? who.claims.sub : null;
-    if (!account || who.role === 'service_role') return Promise.resolve();
-    const tables = new Set(channel.bindings.filter(takesDeletes).map((b) => b.table));
-    for (const table of tables) {
-      const key = `${table}|${account}|${who.role}`;
-      const count = (this.deleteWatchers.get(key) ?? 0) + step;
-      if (count > 0) this.deleteWatchers.set(key, count);
-      else this.deleteWatchers.delete(key);
-      this.syncs = this.syncs.then(() => runAs(this.pool, 'service_role', {}, (db) => this.deleteWatchers.has(key)
-        ? db.query('insert into realtime.subscribers (table_name, account_id, role) values ($1, $2, $3) on conflict do nothing',
-          [table, account, who.role])
-        : db.query('delete from realtime.subscribers where table_name = $1 and account_id = $2 and role = $3',
-          [table, account, who.role]))).then(() => {}, (err) => console.error('realtime subscribers:', err.message));
-    }
-    return this.syncs;
+    await this.registry.replace(holdingOf(channel, old), holdingOf(channel, subscriber));
   }
 
   private reconnect(): void {

@@ -95,9 +95,6 @@ export class Session {
     const token = typeof f.payload.access_token === 'string' ? f.payload.access_token : this.apikey;
     const subscriber = this.subscriberOf(token);
     if (typeof subscriber === 'string') return this.send(reply(f, 'error', { reason: subscriber }));
-    if (this.hub.channelsOf(subscriber.claims.sub) >= this.limits.channelsPerUser) {
-      return this.send(reply(f, 'error', { reason: `one person holds at most ${this.limits.channelsPerUser} channels` }));
-    }
     const config = (f.payload.config ?? {}) as Record<string, unknown>;
     const bindings = parseBindings(config.postgres_changes, this.hub.catalog.tables);
     if (typeof bindings === 'string') return this.send(reply(f, 'error', { reason: bindings }));
@@ -108,7 +105,12 @@ export class Session {
     const channel: Channel = { topic: f.topic, joinRef: f.joinRef, subscriber, bindings, send: (fr) => this.send(fr),
       sendText: (text) => this.sendText(text) };
     this.channels.set(f.topic, channel);
-    await this.hub.add(channel);
+    const added = await this.hub.add(channel, this.limits.channelsPerUser);
+    if (added === 'left') return;
+    if (added === 'full') {
+      if (this.channels.get(f.topic) === channel) this.channels.delete(f.topic);
+      return this.send(reply(f, 'error', { reason: `one person holds at most ${this.limits.channelsPerUser} channels` }));
+    }
     if (this.faults.suppressJoinReplies) return;
     this.send(reply(f, 'ok', {
       postgres_changes: bindings.map((b) => ({ id: b.id, event: b.event, schema: b.schema, table: b.table,
