@@ -79,7 +79,11 @@ describe('realtime', () => {
     const replies: Record<string, any>[] = [];
     ws.on('message', (d) => { const [, ref, , event, payload] = JSON.parse(d.toString()); if (event === 'phx_reply') replies.push({ ref, ...payload }); });
     const closed = new Promise<number>((r) => ws.on('close', (code) => r(code)));
-    await new Promise((resolve, reject) => { ws.once('open', resolve); ws.once('error', reject); });
+    await new Promise((resolve, reject) => {
+      ws.once('open', resolve);
+      ws.once('error', reject);
+      setTimeout(() => { ws.terminate(); reject(new Error('the socket did not open')); }, 5000).unref();
+    });
     (ws as unknown as { token: string }).token = await tokenOf(who);
     return { ws, replies, closed };
   }

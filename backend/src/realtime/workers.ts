@@ -19,7 +19,8 @@ const stopMs = 5000;
 
 interface Worker {
   child: ChildProcess;
-  ready: boolean;
+  started: boolean;
+  ready: boolean; // started, and taking sockets
   // What its channels hold in the registry, to be given back if it stops.
   holdings: Map<string, { holding: Holding; n: number }>;
   faultAnswers: Map<number, (dropped: number) => void>;
@@ -69,7 +70,10 @@ export class Workers {
   // Every worker stopped at once, as by a crash (a test's fault); each is started again.
   kill(): number {
     const live = this.slots.filter((w): w is Worker => !!w?.ready);
-    for (const w of live) w.child.kill('SIGKILL');
+    for (const w of live) {
+      w.ready = false; // no socket is handed to it on its way out
+      w.child.kill('SIGKILL');
+    }
     return live.length;
   }
 
@@ -88,16 +92,18 @@ export class Workers {
 
   private spawn(slot: number): Promise<void> {
     const child = fork(entry, [], { execArgv: process.execArgv, stdio: ['ignore', 'inherit', 'inherit', 'ipc'] });
-    const worker: Worker = { child, ready: false, holdings: new Map(), faultAnswers: new Map() };
+    const worker: Worker = { child, started: false, ready: false, holdings: new Map(), faultAnswers: new Map() };
     this.slots[slot] = worker;
     return new Promise((resolve, reject) => {
       child.on('message', (m: FromWorker) => {
-        if (m.kind === 'ready') { worker.ready = true; return resolve(); }
+        if (m.kind === 'ready') { worker.ready = worker.started = true; return resolve(); }
         if (m.kind === 'failed') return reject(new Error(`a realtime worker did not start: ${m.message}`));
         this.heard(worker, m);
       });
+      // A worker whose channel is gone takes no more sockets, even before it has exited.
+      child.once('disconnect', () => { worker.ready = false; });
       child.once('exit', (code, signal) => {
-        const started = worker.ready;
+        const started = worker.started;
         this.gone(worker);
         if (!started) return reject(new Error(`a realtime worker stopped while starting (${signal ?? code})`));
         if (this.stopping) return;
