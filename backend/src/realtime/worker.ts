@@ -63,8 +63,10 @@ async function stop(): Promise<void> {
 
 process.on('message', (m: ToWorker, handle?: unknown) => {
   switch (m.kind) {
-    case 'start': return void start(m).then(() => tell({ kind: 'ready' }),
-      (err) => tell({ kind: 'failed', message: (err as Error).message }));
+    case 'start': return void start(m).then(() => tell({ kind: 'ready' }), (err) => {
+      tell({ kind: 'failed', message: (err as Error).message });
+      process.exit(1);
+    });
     case 'upgrade': return upgrade(m, handle as Socket | undefined);
     case 'answer': return registry.answered(m.id, m.ok);
     case 'faults': {

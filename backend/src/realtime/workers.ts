@@ -108,12 +108,21 @@ export class Workers {
         if (!started) return reject(new Error(`a realtime worker stopped while starting (${signal ?? code})`));
         if (this.stopping) return;
         console.error(`realtime worker stopped (${signal ?? code}): starting it again`);
-        setTimeout(() => {
-          if (!this.stopping) this.spawn(slot).catch((err) => console.error('realtime worker:', (err as Error).message));
-        }, restartMs).unref();
+        this.restart(slot);
       });
       child.send({ kind: 'start', config: this.config, limits: this.limits, faults: this.faults } satisfies ToWorker);
     });
+  }
+
+  // A worker that cannot start (the database away) is tried again until it starts.
+  private restart(slot: number): void {
+    setTimeout(() => {
+      if (this.stopping) return;
+      this.spawn(slot).catch((err) => {
+        console.error('realtime worker:', (err as Error).message);
+        this.restart(slot);
+      });
+    }, restartMs).unref();
   }
 
   private heard(worker: Worker, m: FromWorker): void {
