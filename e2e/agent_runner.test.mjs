@@ -8,14 +8,8 @@ import { after, before, test } from 'node:test';
 import { launch, waitFor } from './lib/harness.mjs';
 import { startProgramBackend } from './lib/program-backend.mjs';
 import { startProviderStandIn } from './lib/provider-stand-in.mjs';
+import { ids } from './lib/seeded.mjs';
 
-const ids = {
-  owner: '00000000-0000-4000-8000-000000000001',
-  space: '10000000-0000-4000-8000-000000000001',
-  ada: '20000000-0000-4000-8000-000000000001',
-  adaDirect: '40000000-0000-4000-8000-000000000003',
-  laptop: '31000000-0000-4000-8000-000000000001',
-};
 const question = 'What is due this week?';
 const answer = `Echo: Olivia Owner: ${question}`;
 

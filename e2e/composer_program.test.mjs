@@ -4,8 +4,8 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, waitFor } from './lib/harness.mjs';
 import { startProgramBackend } from './lib/program-backend.mjs';
+import { ids } from './lib/seeded.mjs';
 
-const FAMILY = '40000000-0000-4000-8000-000000000001';
 const ENTER = '\uE007';
 
 describe('the composer in the program', () => {
@@ -20,7 +20,7 @@ describe('the composer in the program', () => {
       const row = document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`);
       row?.click();
       return !!document.querySelector(`section[data-thread="${id}"] textarea`);
-    }, FAMILY), { what: 'the Family thread with its composer', timeout: 30_000 });
+    }, ids.home), { what: 'the Family thread with its composer', timeout: 30_000 });
   });
 
   after(async () => {

@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { root, serveFolder, startPageHarness } from './lib/page.mjs';
+import { ids } from './lib/seeded.mjs';
 
-const home = '40000000-0000-4000-8000-000000000001';
 let h;
 let fixtures;
 before(async () => {
@@ -17,7 +17,7 @@ before(async () => {
 after(async () => { fixtures?.close(); await h?.stop(); });
 
 const pageUrl = () => `http://127.0.0.1:${fixtures.address().port}/thread.html?` +
-  new URLSearchParams({ url: h.backendUrl, key: h.keys.anon, thread: home });
+  new URLSearchParams({ url: h.backendUrl, key: h.keys.anon, thread: ids.home });
 
 async function signIn(page, address) {
   await page.goto(pageUrl());
@@ -35,8 +35,8 @@ test('sign in from the outbox, read a seeded thread, receive a message live', as
   await page.getByRole('status').getByText('Live').waitFor();
   await page.getByText('Welcome to the family thread #invoices').waitFor();
   const owner = await h.userClient('owner@vell.test');
-  const { error } = await owner.from('messages').insert({ conversation_id: home, sender_kind: 'human',
-    sender_id: '00000000-0000-4000-8000-000000000001', kind: 'text', body: 'Written while you watch' });
+  const { error } = await owner.from('messages').insert({ conversation_id: ids.home, sender_kind: 'human',
+    sender_id: ids.owner, kind: 'text', body: 'Written while you watch' });
   assert.equal(error, null);
   await page.getByText('Written while you watch').waitFor({ timeout: 5000 });
   await context.close();
@@ -49,8 +49,8 @@ test('the test agent answers a message, and the answer shows live', async () => 
   await signIn(page, 'member@vell.test');
   await page.getByRole('status').getByText('Live').waitFor();
   const member = await h.userClient('member@vell.test');
-  const { error } = await member.from('messages').insert({ conversation_id: home, sender_kind: 'human',
-    sender_id: '00000000-0000-4000-8000-000000000003', kind: 'text', body: 'Who keeps the invoices?' });
+  const { error } = await member.from('messages').insert({ conversation_id: ids.home, sender_kind: 'human',
+    sender_id: ids.member, kind: 'text', body: 'Who keeps the invoices?' });
   assert.equal(error, null);
   await page.getByText('Noted: Who keeps the invoices?').first().waitFor({ timeout: 10000 });
   await agent.stop();

@@ -14,10 +14,10 @@ import { launch, waitFor } from './lib/harness.mjs';
 import { notionPage, startNotionStandIn } from './lib/notion-stand-in.mjs';
 import { root } from './lib/page.mjs';
 import { startProgramBackend } from './lib/program-backend.mjs';
-import { ids, insert, serviceClient } from './lib/thread-rows.mjs';
+import { insert, serviceClient } from './lib/thread-rows.mjs';
+import { ids } from './lib/seeded.mjs';
 
 const fromBackend = createRequire(join(root, 'backend/package.json'));
-const sales = '40000000-0000-4000-8000-000000000007';
 const longId = 'c2000000-0000-4000-8000-0000000000aa';
 const longName = 'Maria Theresia Walburga Amalia Christina von Habsburg-Lothringen, Archduchess of Austria';
 
@@ -74,7 +74,7 @@ describe('CRM cards in the program', () => {
     writeFileSync(join(program.home, '.config', 'vell', 'runner.json'), JSON.stringify({ providers: { ...crm.keys, notion: 'secret_notion_device' } }));
     page = await program.appWindow();
     await backend.signInProgram(page, 'owner@vell.test');
-    await waitFor(() => page.execute((id) => !!document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`), sales),
+    await waitFor(() => page.execute((id) => !!document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`), ids.sales),
       { what: 'the Sales group in the sidebar', timeout: 30_000 });
   });
 
@@ -87,10 +87,10 @@ describe('CRM cards in the program', () => {
 
   test('a contact and a segment read through the native commands, and vCards handed to the system', async () => {
     const db = serviceClient({ backendUrl: backend.url, keys: backend.keys });
-    await insert(db, 'messages', [{ conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text',
+    await insert(db, 'messages', [{ conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text',
       body: `Jane ${crmAddress('contacts', crmIds.jane)}, in ${crmAddress('segments', crmIds.segment)}; and ${crmAddress('contacts', longId)}` }]);
     db.realtime.disconnect();
-    await page.execute((id) => document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`).click(), sales);
+    await page.execute((id) => document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`).click(), ids.sales);
     await waitFor(() => card(page, 'tamo-contact', 'Buyer · Acme SA'), { what: 'Jane\'s card, read on this computer', timeout: 30_000 });
     await waitFor(() => card(page, 'tamo-segment', '1 contact in it'), { what: 'the segment\'s card' });
     assert.ok(await card(page, 'tamo-segment', 'Newsletter'));
@@ -129,7 +129,7 @@ describe('CRM cards in the program', () => {
 
   test('a Notion page read with the key of this computer, in its card and its sheet', async () => {
     const db = serviceClient({ backendUrl: backend.url, keys: backend.keys });
-    const [message] = await insert(db, 'messages', [{ conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `The notes: ${notionPage}` }]);
+    const [message] = await insert(db, 'messages', [{ conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `The notes: ${notionPage}` }]);
     db.realtime.disconnect();
     await page.execute(() => document.querySelector('[role="dialog"] button[aria-label="Close"]')?.click());
     await waitFor(() => page.execute((id) => document.querySelector(`[data-message-id="${id}"] [data-object-card="notion"]`)?.textContent.includes('Quote notes for Acme'), message.id),

@@ -12,9 +12,9 @@ import { launch, waitFor } from './lib/harness.mjs';
 import { root } from './lib/page.mjs';
 import { startProgramBackend } from './lib/program-backend.mjs';
 import { htmlPage, startSiteProxy, startTlsSite } from './lib/tls-site.mjs';
-import { ids, insert, serviceClient } from './lib/thread-rows.mjs';
+import { insert, serviceClient } from './lib/thread-rows.mjs';
+import { ids } from './lib/seeded.mjs';
 
-const sales = '40000000-0000-4000-8000-000000000007';
 const name = 'news.vell-e2e.example';
 // A name of this machine from its hosts file (its own name, say): the page cannot tell it from a
 // public host, yet the resolver answers it with a loopback address.
@@ -57,7 +57,7 @@ describe('links in the program', () => {
     });
     page = await program.appWindow();
     await backend.signInProgram(page, 'owner@vell.test');
-    await waitFor(() => inThread((id) => !!document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`), sales),
+    await waitFor(() => inThread((id) => !!document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`), ids.sales),
       { what: 'the Sales group in the sidebar', timeout: 30_000 });
   });
 
@@ -71,10 +71,10 @@ describe('links in the program', () => {
     if (certificates) rmSync(certificates, { recursive: true, force: true });
   });
 
-  const openSales = () => inThread((id) => document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`).click(), sales);
+  const openSales = () => inThread((id) => document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`).click(), ids.sales);
 
   test('a link preview is read through the program\'s own HTTP client', async () => {
-    const [message] = await insert(db, 'messages', [{ conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text',
+    const [message] = await insert(db, 'messages', [{ conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text',
       body: `The launch: ${origin}/launch — and the story:\n${origin}/story` }]);
     await openSales();
     await waitFor(() => inThread((id) => document.querySelectorAll(`[data-message-id="${id}"] [data-link-card="preview"]`).length === 2, message.id),
@@ -95,7 +95,7 @@ describe('links in the program', () => {
   });
 
   test('no preview reads a name that leads to this machine, directly or through a redirect', { skip: !ownHost && 'no name of this machine leads to a loopback address' }, async () => {
-    const [message] = await insert(db, 'messages', [{ conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text',
+    const [message] = await insert(db, 'messages', [{ conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text',
       body: `Ours: https://${ownName}:${inside.port}/inside — and moved: ${origin}/moved` }]);
     await openSales();
     await waitFor(() => inThread((id) => document.querySelectorAll(`[data-message-id="${id}"] a[href]`).length >= 2, message.id), { what: 'the message', timeout: 30_000 });
@@ -139,7 +139,7 @@ describe('links in the program', () => {
     await inThread(() => void setTimeout(() => location.reload(), 0));
     await new Promise((resolve) => setTimeout(resolve, 500));
     await waitFor(() => inThread(() => document.readyState === 'complete'), { what: 'the page to load again' });
-    await waitFor(() => inThread((id) => !!document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`), sales), { what: 'the sidebar', timeout: 30_000 });
+    await waitFor(() => inThread((id) => !!document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`), ids.sales), { what: 'the sidebar', timeout: 30_000 });
     await openSales();
     await waitFor(() => inThread(() => document.querySelector('[data-link-card="preview"] a')?.title === 'Open here'), { what: 'a card that opens here', timeout: 30_000 });
     await inThread(() => document.querySelector('[data-link-card="preview"] a').click());
@@ -151,10 +151,10 @@ describe('links in the program', () => {
     await waitFor(() => inThread(() => document.querySelectorAll('[role="dialog"]').length === 0), { what: 'the sheet to close' });
 
     const [artifact] = await insert(db, 'messages', [
-      { conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'card', body: 'The front view',
-        card: { kind: 'artifact', title: 'Chair, front view', media: 'image', attachment_id: '50000000-0000-4000-8000-000000000002', made_by: 'bruno' }, attachment_ids: [] },
-      { conversation_id: sales, sender_kind: 'human', sender_id: ids.owner, kind: 'image', body: 'From above', attachment_ids: ['50000000-0000-4000-8000-000000000002'] },
-      { conversation_id: sales, sender_kind: 'human', sender_id: ids.owner, kind: 'file', body: 'statement.pdf', attachment_ids: ['50000000-0000-4000-8000-000000000003'] },
+      { conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'card', body: 'The front view',
+        card: { kind: 'artifact', title: 'Chair, front view', media: 'image', attachment_id: ids.picture, made_by: 'bruno' }, attachment_ids: [] },
+      { conversation_id: ids.sales, sender_kind: 'human', sender_id: ids.owner, kind: 'image', body: 'From above', attachment_ids: [ids.picture] },
+      { conversation_id: ids.sales, sender_kind: 'human', sender_id: ids.owner, kind: 'file', body: 'statement.pdf', attachment_ids: [ids.statementPdf] },
     ]);
     await waitFor(() => inThread(() => !!document.querySelector('[data-attachment="image"] img') && !!document.querySelector('a[data-attachment="file"]')
       && !!document.querySelector('[data-card="artifact"] [data-artifact-preview="image"]')), { what: 'the attachments and the artifact', timeout: 30_000 });

@@ -9,9 +9,8 @@ import { join } from 'node:path';
 import { launch, waitFor } from './lib/harness.mjs';
 import { programProcess, windowPlaces } from './lib/program-process.mjs';
 import { startProgramBackend } from './lib/program-backend.mjs';
+import { ids } from './lib/seeded.mjs';
 
-const FAMILY = '40000000-0000-4000-8000-000000000001';
-const PROJECTS = '40000000-0000-4000-8000-000000000002';
 const layoutOf = (program) => JSON.parse(readFileSync(join(program.home, '.config', 'app.vell.desktop', 'windows.json'), 'utf8'));
 
 describe('the signed-in shell in the program', () => {
@@ -64,7 +63,7 @@ describe('the signed-in shell in the program', () => {
       const row = document.querySelector(`button[data-row="${id}"]`);
       const rect = row.getBoundingClientRect();
       row.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: rect.left + 40, clientY: rect.top + 10 }));
-    }, FAMILY);
+    }, ids.home);
     const items = await waitFor(() => page.execute(() => [...document.querySelectorAll('[role="menu"] [role="menuitem"]')].map((i) => i.textContent)),
       { what: 'the thread menu' });
     assert.equal(items[0], 'Open in new window');
@@ -72,12 +71,12 @@ describe('the signed-in shell in the program', () => {
     await page.execute(() => document.querySelector('[role="menu"] [role="menuitem"]').click());
     // The new window is the program's own, not the driver's: it is seen on the display.
     await waitFor(() => windowPlaces(program.display).length === windows + 1, { what: 'a second app window on the display' });
-    await waitFor(() => layoutOf(program).open.some((entry) => entry.thread === FAMILY), { what: 'windows.json to hold the thread' });
+    await waitFor(() => layoutOf(program).open.some((entry) => entry.thread === ids.home), { what: 'windows.json to hold the thread' });
     const layout = layoutOf(program);
     assert.deepEqual(layout.open.map((e) => e.label), ['vell-1', 'vell-2']);
-    assert.equal(layout.open[1].thread, FAMILY);
+    assert.equal(layout.open[1].thread, ids.home);
     // The first window still reports its own thread.
-    assert.notEqual(layout.open[0].thread, FAMILY);
+    assert.notEqual(layout.open[0].thread, ids.home);
   });
 });
 
@@ -108,12 +107,12 @@ describe('a member in the program', () => {
   });
 
   test('a window opened on a thread shows that thread, not the first one', async () => {
-    await page.execute((id) => { location.href = `index.html?thread=${id}`; }, PROJECTS);
-    await waitFor(() => page.execute((id) => document.querySelector(`button[data-row="${id}"]`)?.getAttribute('aria-current') === 'true', PROJECTS),
+    await page.execute((id) => { location.href = `index.html?thread=${id}`; }, ids.projects);
+    await waitFor(() => page.execute((id) => document.querySelector(`button[data-row="${id}"]`)?.getAttribute('aria-current') === 'true', ids.projects),
       { what: 'the window\'s thread shown', timeout: 30_000 });
     await new Promise((r) => setTimeout(r, 1000));
     assert.equal(await page.execute(() => document.querySelectorAll('button[data-row][aria-current="true"]').length), 1);
-    assert.equal(await page.execute(() => new URLSearchParams(location.search).get('thread')), PROJECTS);
+    assert.equal(await page.execute(() => new URLSearchParams(location.search).get('thread')), ids.projects);
   });
 
   test('the space switcher opens below its button, lists the space checked and "New space", and closes on Escape with the focus back', async () => {

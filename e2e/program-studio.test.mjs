@@ -12,8 +12,8 @@ import { pathToFileURL } from 'node:url';
 import { launch, waitFor } from './lib/harness.mjs';
 import { startProgramBackend } from './lib/program-backend.mjs';
 import { startDesktopServices } from './lib/desktop-services.mjs';
+import { ids } from './lib/seeded.mjs';
 
-const FAMILY = '40000000-0000-4000-8000-000000000001';
 const RECORD = 'Studio — record this session on this device, at full quality';
 
 const clickButton = (page, label) => page.execute((name) => {
@@ -106,7 +106,7 @@ describe('the Studio in the program', () => {
     await waitFor(() => page.execute((id) => {
       document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`)?.click();
       return !!document.querySelector(`section[data-thread="${id}"] textarea`);
-    }, FAMILY), { what: 'the Family thread', timeout: 30_000 });
+    }, ids.home), { what: 'the Family thread', timeout: 30_000 });
   });
 
   after(async () => {
@@ -205,7 +205,7 @@ describe('the Studio in the program', () => {
     }
     const description = JSON.parse(readFileSync(join(sessions, folder, 'session.json'), 'utf8'));
     assert.equal(description.version, 1);
-    assert.equal(description.conversation_id, FAMILY);
+    assert.equal(description.conversation_id, ids.home);
     assert.ok(description.ended_at, 'written again once every track stopped');
     assert.deepEqual(description.tracks.map((t) => [t.kind, t.file, t.mime_type]), [['camera', 'camera.webm', 'video/webm'], ['mic', 'mic.webm', 'audio/webm']]);
     assert.ok(description.tracks.every((t) => typeof t.attachment_id === 'string'), JSON.stringify(description.tracks));
@@ -219,7 +219,7 @@ describe('the Studio in the program', () => {
     let joined = '';
     for (const part of manifest.parts) joined += await (await db.storage.from('attachments').download(part.path)).data.text();
     assert.equal(joined, readFileSync(join(sessions, folder, 'camera.webm'), 'utf8'));
-    const { data: cards } = await db.from('messages').select('card').eq('conversation_id', FAMILY).eq('kind', 'card').gt('created_at', new Date(started - 1000).toISOString());
+    const { data: cards } = await db.from('messages').select('card').eq('conversation_id', ids.home).eq('kind', 'card').gt('created_at', new Date(started - 1000).toISOString());
     assert.equal(cards.length, 1);
     assert.equal(cards[0].card.attachment_id, description.tracks[0].attachment_id);
     const options = await page.execute(() => window.__standInOptions);

@@ -11,14 +11,12 @@ import { crmAddress, crmIds, startCrmStandIn } from './lib/crm-stand-in.mjs';
 import { launch, waitFor } from './lib/harness.mjs';
 import { root } from './lib/page.mjs';
 import { startProgramBackend } from './lib/program-backend.mjs';
+import { ids } from './lib/seeded.mjs';
 
 const fromBackend = createRequire(join(root, 'backend/package.json'));
 
-const OWNER = '00000000-0000-4000-8000-000000000001';
-const FAMILY = '10000000-0000-4000-8000-000000000001';
-const HOME = '40000000-0000-4000-8000-000000000001';
 const NEWSLETTER = crmAddress('segments', crmIds.segment);
-const PARTNERS = crmAddress('segments', 'c3000000-0000-4000-8000-000000000002');
+const PARTNERS = crmAddress('segments', crmIds.partners);
 const janeKey = `tamo/contact/${crmIds.jane}`;
 const acmeKey = `tamo/contact/${crmIds.acme}`;
 const PARTNER_COUNT = 35;
@@ -64,13 +62,13 @@ describe('filing from a tag feed\'s cards in the program', () => {
     crm = await startCrmStandIn(backend.env);
     await addPartners(backend.env);
     const owner = await backend.userClient('owner@vell.test');
-    const { error } = await owner.from('messages').insert({ conversation_id: HOME, sender_kind: 'human', sender_id: OWNER, kind: 'text',
+    const { error } = await owner.from('messages').insert({ conversation_id: ids.home, sender_kind: 'human', sender_id: ids.owner, kind: 'text',
       body: `Jane asked for the brochure: ${crmAddress('contacts', crmIds.jane)} #mailing #partners` });
     if (error) throw new Error(error.message);
-    const { data: tags } = await owner.from('tags').select('id, slug').eq('family_id', FAMILY).in('slug', ['mailing', 'partner']);
+    const { data: tags } = await owner.from('tags').select('id, slug').eq('family_id', ids.space).in('slug', ['mailing', 'partner']);
     const idOf = (slug) => tags.find((t) => t.slug === slug).id;
     for (const [slug, url] of [['mailing', NEWSLETTER], ['partner', PARTNERS]]) {
-      const linked = await owner.rpc('set_tag_object', { p_family_id: FAMILY, p_tag_id: idOf(slug), p_url: url });
+      const linked = await owner.rpc('set_tag_object', { p_family_id: ids.space, p_tag_id: idOf(slug), p_url: url });
       if (linked.error) throw new Error(linked.error.message);
     }
     program = await launch({ args: ['vell://tag/mailing,partner?view=cards'] });

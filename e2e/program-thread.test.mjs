@@ -7,8 +7,8 @@ import { join } from 'node:path';
 import { launch, waitFor } from './lib/harness.mjs';
 import { startProgramBackend } from './lib/program-backend.mjs';
 import { root } from './lib/page.mjs';
+import { ids } from './lib/seeded.mjs';
 
-const ADA_THREAD = '40000000-0000-4000-8000-000000000003';
 const tsx = join(root, 'backend/node_modules/.bin/tsx');
 
 function startAgent(b) {
@@ -38,10 +38,10 @@ describe('a thread in the program', () => {
   });
 
   test('a message sent to Ada is answered live', async () => {
-    await waitFor(() => page.execute((id) => !!document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`), ADA_THREAD),
+    await waitFor(() => page.execute((id) => !!document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`), ids.adaDirect),
       { what: 'the thread with Ada in the sidebar', timeout: 30_000 });
-    await page.execute((id) => document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`).click(), ADA_THREAD);
-    await waitFor(() => page.execute((id) => !!document.querySelector(`section[data-thread="${id}"] [role="log"]`), ADA_THREAD), { what: 'the thread' });
+    await page.execute((id) => document.querySelector(`nav[aria-label="Groups"] button[data-row="${id}"]`).click(), ids.adaDirect);
+    await waitFor(() => page.execute((id) => !!document.querySelector(`section[data-thread="${id}"] [role="log"]`), ids.adaDirect), { what: 'the thread' });
     await page.execute(() => {
       const field = document.querySelector('textarea[aria-label="Write a message…"]');
       const set = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set;
@@ -94,7 +94,7 @@ describe('a thread in the program', () => {
       close?.click();
       return !!close;
     }), { what: 'the settings to close' });
-    await waitFor(() => page.execute((id) => !!document.querySelector(`section[data-thread="${id}"] [role="log"]`), ADA_THREAD), { what: 'the thread again' });
+    await waitFor(() => page.execute((id) => !!document.querySelector(`section[data-thread="${id}"] [role="log"]`), ids.adaDirect), { what: 'the thread again' });
     assert.equal(await page.execute(() => document.documentElement.getAttribute('data-theme')), 'night');
     await new Promise((r) => setTimeout(r, 400));
     await page.screenshot('program-thread-night');

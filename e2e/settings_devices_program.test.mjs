@@ -10,8 +10,8 @@ import { after, before, describe, test } from 'node:test';
 import { launch, waitFor } from './lib/harness.mjs';
 import { startProgramBackend } from './lib/program-backend.mjs';
 import { startProviderStandIn } from './lib/provider-stand-in.mjs';
+import { ids } from './lib/seeded.mjs';
 
-const space = '10000000-0000-4000-8000-000000000001';
 const key = 'sk-program-secret-5f3a9c';
 
 describe('models, connectors and devices in the program', () => {
@@ -81,7 +81,7 @@ describe('models, connectors and devices in the program', () => {
     assert.equal(settings().providers.openai, key);
     assert.equal(statSync(settingsFile()).mode & 0o777, 0o600);
     const owner = await b.userClient('owner@vell.test');
-    const { data: rows } = await owner.from('runtimes').select('*').eq('family_id', space);
+    const { data: rows } = await owner.from('runtimes').select('*').eq('family_id', ids.space);
     const openai = rows.find((row) => row.config?.provider === 'openai');
     assert.deepEqual(openai.config, { provider: 'openai', base_url: 'https://api.openai.com/v1', model: 'gpt-4o-mini', key_name: 'openai' });
     assert.equal(openai.runner_id, null);

@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { launch, waitFor } from './lib/harness.mjs';
 import { startProgramBackend } from './lib/program-backend.mjs';
 import { Desk } from './lib/desk.mjs';
+import { ids } from './lib/seeded.mjs';
 
 const tabs = ['Account', 'Agents', 'Access', 'Rules', 'People', 'Groups', 'Supervision', 'Models', 'Connectors', 'Devices'];
 
@@ -102,7 +103,7 @@ describe('settings in the program', () => {
     const stored = await waitFor(async () => { const now = await seen(); return now.removable && now; }, { what: 'the stored picture', timeout: 20_000 })
       .catch(async (error) => { throw new Error(`${error.message}: ${JSON.stringify(await seen())}`); });
     assert.equal(stored.alert, null);
-    assert.match(stored.picture, /\/storage\/v1\/object\/public\/avatars\/00000000-0000-4000-8000-000000000001\/[0-9a-f-]{36}\.png$/);
+    assert.match(stored.picture, new RegExp(`/storage/v1/object/public/avatars/${ids.owner}/[0-9a-f-]{36}\\.png$`));
     await page.screenshot('program-settings-space-picture');
   });
 });

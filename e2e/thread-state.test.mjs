@@ -6,7 +6,8 @@ import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { root, startPageHarness } from './lib/page.mjs';
-import { ids, insert, serviceClient } from './lib/thread-rows.mjs';
+import { insert, serviceClient } from './lib/thread-rows.mjs';
+import { ids } from './lib/seeded.mjs';
 
 const tsx = join(root, 'backend/node_modules/.bin/tsx');
 let h;
@@ -43,10 +44,10 @@ test('a focus older than the newest 200 shows the 20 before it and up to 200 fro
 });
 
 test('three files with a caption give three messages, the caption on the first', async () => {
-  probe({ threadId: ids.miaThread, send: { spaceId: ids.space, caption: '  the March papers ', files: [
+  probe({ threadId: ids.memberDirect, send: { spaceId: ids.space, caption: '  the March papers ', files: [
     { name: 'march.pdf', type: 'application/pdf', text: 'pdf' }, { name: 'scan.PNG', type: 'image/png', text: 'png' }, { name: 'notes', type: '', text: 'txt' },
   ] } });
-  const { data } = await db.from('messages').select('kind,body,attachment_ids').eq('conversation_id', ids.miaThread).in('kind', ['file', 'image']).order('created_at');
+  const { data } = await db.from('messages').select('kind,body,attachment_ids').eq('conversation_id', ids.memberDirect).in('kind', ['file', 'image']).order('created_at');
   assert.deepEqual(data.map((m) => [m.kind, m.body]), [['file', 'the March papers'], ['image', 'scan.PNG'], ['file', 'notes']]);
   const { data: files } = await db.from('attachments').select('object_path,mime_type').in('id', data.flatMap((m) => m.attachment_ids));
   assert.deepEqual(files.map((f) => f.object_path.split('.').at(-1)).sort(), ['bin', 'pdf', 'png']);

@@ -4,16 +4,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startPageHarness } from './lib/page.mjs';
-
-const ids = {
-  owner: '00000000-0000-4000-8000-000000000001',
-  member: '00000000-0000-4000-8000-000000000003',
-  space: '10000000-0000-4000-8000-000000000001',
-  ada: '20000000-0000-4000-8000-000000000001',
-  bruno: '20000000-0000-4000-8000-000000000002',
-  projects: '40000000-0000-4000-8000-000000000002',
-  sales: '40000000-0000-4000-8000-000000000007',
-};
+import { ids } from './lib/seeded.mjs';
 
 describe('access, rules, reply modes and arrival', () => {
   let h;

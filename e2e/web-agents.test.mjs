@@ -4,13 +4,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startPageHarness } from './lib/page.mjs';
-
-const ids = {
-  space: '10000000-0000-4000-8000-000000000001',
-  ada: '20000000-0000-4000-8000-000000000001',
-  bruno: '20000000-0000-4000-8000-000000000002',
-  runtime: '31000000-0000-4000-8000-000000000001',
-};
+import { ids } from './lib/seeded.mjs';
 
 describe('the agents tab', () => {
   let h;
@@ -51,7 +45,7 @@ describe('the agents tab', () => {
     assert.equal(body.family_id, ids.space);
     assert.equal(body.first_name, 'Zoé');
     assert.equal(body.handle, 'zoe');
-    assert.equal(body.runtime_id, ids.runtime);
+    assert.equal(body.runtime_id, ids.laptop);
     assert.equal(body.active, true);
     assert.deepEqual(body.keywords, ['billing', 'invoices']);
     await page.getByRole('status').filter({ hasText: 'Saved.' }).waitFor();

@@ -5,10 +5,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startPageHarness } from './lib/page.mjs';
-import { bubble, ids, insert, openThread, serviceClient } from './lib/thread-rows.mjs';
-
-const sales = '40000000-0000-4000-8000-000000000007';
-const m = (n) => `60000000-0000-4000-8000-0000000000${String(n).padStart(2, '0')}`;
+import { bubble, insert, openThread, serviceClient } from './lib/thread-rows.mjs';
+import { ids } from './lib/seeded.mjs';
 
 let h;
 let db;
@@ -39,16 +37,15 @@ const texts = (locator) => locator.evaluate((el) => {
 
 describe('every seeded card', () => {
   test('is drawn with its texts', async () => {
-    const { page, context } = await openAs('owner@vell.test', sales);
-    const card = (n) => bubble(page, m(n));
-    await card(28).waitFor();
+    const { page, context } = await openAs('owner@vell.test', ids.sales);
+    await bubble(page, ids.segmentNote).waitFor();
 
-    const goAhead = card(18).locator('[data-card]');
+    const goAhead = bubble(page, ids.proposal).locator('[data-card]');
     assert.deepEqual(await texts(goAhead), ['Prepare the quote for Jane Doe', 'Prepare a quote of 12 office chairs in Tamo', '👍 to go ahead, 👎 to stop', 'Later']);
     await goAhead.scrollIntoViewIfNeeded();
     await h.screenshot(page, 'card-proposal');
 
-    const watch = card(23).locator('[data-card="watch"]');
+    const watch = bubble(page, ids.watchCard).locator('[data-card="watch"]');
     const watchLines = await texts(watch);
     assert.equal(watchLines[0], 'Follow the quote');
     assert.match(watchLines[1], /^⏰ .+ · every day$/);
@@ -56,7 +53,7 @@ describe('every seeded card', () => {
     await watch.scrollIntoViewIfNeeded();
     await h.screenshot(page, 'card-watch');
 
-    const connector = card(25).locator('[data-card="access"]');
+    const connector = bubble(page, ids.connectorCard).locator('[data-card="access"]');
     assert.deepEqual(await texts(connector), ['Read Tamo', 'Tamo · use', 'Allow once', 'Always allow', 'Deny']);
     await connector.scrollIntoViewIfNeeded();
     await h.screenshot(page, 'card-access');
@@ -64,7 +61,7 @@ describe('every seeded card', () => {
     await h.screenshot(page, 'card-access-night');
     await page.emulateMedia({ colorScheme: 'light' });
 
-    const pageCard = card(26).locator('[data-card="plain"]');
+    const pageCard = bubble(page, ids.pageCard).locator('[data-card="plain"]');
     assert.deepEqual(await texts(pageCard), ["Acme's website", 'example.com · Open in browser',
       'Opens by itself on the computer where Vell is in front · 👍 once you are signed in', '👍 to go ahead, 👎 to stop', 'Later']);
     assert.equal(await pageCard.getByRole('link').getAttribute('href'), 'https://example.com/acme');
@@ -72,13 +69,13 @@ describe('every seeded card', () => {
     await pageCard.scrollIntoViewIfNeeded();
     await h.screenshot(page, 'card-page');
 
-    const draft = card(22);
+    const draft = bubble(page, ids.heldDraft);
     await draft.getByText('Draft for Mia Member').waitFor();
     await draft.getByText('Only you see it. 👍 sends it to Mia Member.').waitFor();
     await draft.scrollIntoViewIfNeeded();
     await h.screenshot(page, 'card-reply-draft');
 
-    const artifact = card(24);
+    const artifact = bubble(page, ids.artifactCard);
     await artifact.getByText('Chair configurator demo').waitFor();
     await artifact.getByText('Send the demo to Jane Doe').waitFor();
     await artifact.locator('[data-card="artifact"]').getByText('A first cut for Acme').waitFor();
@@ -88,25 +85,24 @@ describe('every seeded card', () => {
     await h.screenshot(page, 'card-artifact');
 
     await page.goto(h.site);
-    await page.getByRole('navigation', { name: 'Groups' }).locator(`button[data-row="${ids.family}"]`).click();
-    const family = (n) => bubble(page, m(n));
-    await family(11).waitFor();
-    assert.deepEqual(await texts(family(6).locator('[data-card]')), ['Send the December invoices', 'confirmed']);
-    assert.deepEqual(await texts(family(7).locator('[data-card="access"]')), ['Messages tagged invoices · read', 'Allow once', 'Always allow', 'Deny']);
-    const weekly = await texts(family(8).locator('[data-card="watch"]'));
+    await page.getByRole('navigation', { name: 'Groups' }).locator(`button[data-row="${ids.home}"]`).click();
+    await bubble(page, ids.deck).waitFor();
+    assert.deepEqual(await texts(bubble(page, ids.decemberProposal).locator('[data-card]')), ['Send the December invoices', 'confirmed']);
+    assert.deepEqual(await texts(bubble(page, ids.accessCard).locator('[data-card="access"]')), ['Messages tagged invoices · read', 'Allow once', 'Always allow', 'Deny']);
+    const weekly = await texts(bubble(page, ids.weeklyWatch).locator('[data-card="watch"]'));
     assert.match(weekly[0], /^⏰ .+ · every weekly$/);
     assert.equal(weekly[1], 'watch set');
-    assert.deepEqual((await texts(family(9).locator('[data-card]'))).slice(0, 2), ['example.com · Open in browser', 'Opens by itself on the computer where Vell is in front · 👍 once you are signed in']);
+    assert.deepEqual((await texts(bubble(page, ids.weekPlan).locator('[data-card]'))).slice(0, 2), ['example.com · Open in browser', 'Opens by itself on the computer where Vell is in front · 👍 once you are signed in']);
     await context.close();
   });
 
   test('a plain http page, an http artifact and an access card without a target are plain cards', async () => {
     const rows = await insert(db, 'messages', [
-      { conversation_id: sales, sender_kind: 'agent', sender_id: ids.ada, kind: 'card', body: 'Plain page', card: { title: 'Old site', page: 'http://example.com/old' } },
-      { conversation_id: sales, sender_kind: 'agent', sender_id: ids.ada, kind: 'card', body: 'Http artifact', card: { kind: 'artifact', title: 'Unsafe demo', url: 'http://example.com/demo' } },
-      { conversation_id: sales, sender_kind: 'agent', sender_id: ids.ada, kind: 'card', body: 'No target', card: { title: 'Access?', grant: { kind: 'tag', mode: 'read' } } },
+      { conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.ada, kind: 'card', body: 'Plain page', card: { title: 'Old site', page: 'http://example.com/old' } },
+      { conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.ada, kind: 'card', body: 'Http artifact', card: { kind: 'artifact', title: 'Unsafe demo', url: 'http://example.com/demo' } },
+      { conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.ada, kind: 'card', body: 'No target', card: { title: 'Access?', grant: { kind: 'tag', mode: 'read' } } },
     ]);
-    const { page, context } = await openAs('owner@vell.test', sales);
+    const { page, context } = await openAs('owner@vell.test', ids.sales);
     for (const row of rows) await bubble(page, row.id).locator('[data-card="plain"]').waitFor();
     assert.equal(await bubble(page, rows[0].id).getByRole('link').count(), 0);
     assert.deepEqual(await texts(bubble(page, rows[1].id).locator('[data-card]')), ['Unsafe demo', '👍 to go ahead, 👎 to stop']);
@@ -116,9 +112,9 @@ describe('every seeded card', () => {
 
 describe('answering', () => {
   test('the access buttons send their answer, and the answer shows', async () => {
-    const card = (n) => ({ conversation_id: sales, sender_kind: 'agent', sender_id: ids.ada, kind: 'card', body: `Access ${n}`, card: { grant: { kind: 'tag', target: '70000000-0000-4000-8000-000000000002', mode: 'write', label: 'bank' } } });
+    const card = (n) => ({ conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.ada, kind: 'card', body: `Access ${n}`, card: { grant: { kind: 'tag', target: ids.bank, mode: 'write', label: 'bank' } } });
     const rows = await insert(db, 'messages', [card(1), card(2), card(3)]);
-    const { page, context } = await openAs('owner@vell.test', sales);
+    const { page, context } = await openAs('owner@vell.test', ids.sales);
     const sent = [];
     page.on('request', (r) => r.url().includes('/rpc/answer_access_request') && sent.push(r.postDataJSON()));
     const answers = [['Allow once', 'Allowed once'], ['Always allow', 'Always allowed'], ['Deny', 'Denied']];
@@ -137,8 +133,8 @@ describe('answering', () => {
   });
 
   test('👍 on a proposal is answered by the back end', async () => {
-    const [row] = await insert(db, 'messages', [{ conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'card', body: 'Shall I book the room?', card: { title: 'Book the room' } }]);
-    const { page, context } = await openAs('owner@vell.test', sales);
+    const [row] = await insert(db, 'messages', [{ conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'card', body: 'Shall I book the room?', card: { title: 'Book the room' } }]);
+    const { page, context } = await openAs('owner@vell.test', ids.sales);
     const box = bubble(page, row.id);
     await box.getByText('👍 to go ahead, 👎 to stop').waitFor();
     await box.getByRole('article').hover();
@@ -154,14 +150,14 @@ describe('answering', () => {
 
 describe('reminders', () => {
   test('"In an hour" at 17:30 puts the card aside until 18:30 and it reads "Back 18:30"', async () => {
-    const [row] = await insert(db, 'messages', [{ conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'card', body: 'Shall I order the chairs?', card: { title: 'Order the chairs' } }]);
+    const [row] = await insert(db, 'messages', [{ conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'card', body: 'Shall I order the chairs?', card: { title: 'Order the chairs' } }]);
     const context = await h.newProfile({ viewport: { width: 1100, height: 900 }, timezoneId: 'UTC', locale: 'en-GB' });
     await h.signedIn(context, 'owner@vell.test');
     const page = await context.newPage();
     const today = new Date();
     const at1730 = new Date(Date.UTC(today.getUTCFullYear(), today.getUTCMonth(), today.getUTCDate(), 17, 30, 0));
     await page.clock.setFixedTime(at1730);
-    await openThread(page, h, sales);
+    await openThread(page, h, ids.sales);
     const box = bubble(page, row.id);
     await box.getByRole('button', { name: 'Later' }).click();
     const dialog = page.getByRole('dialog', { name: 'Bring this card back' });
@@ -203,9 +199,9 @@ describe('reminders', () => {
   });
 
   test('members are not offered "Later"', async () => {
-    const { page, context } = await openAs('member@vell.test', sales);
-    await bubble(page, m(18)).getByText('👍 to go ahead, 👎 to stop').waitFor();
-    assert.equal(await bubble(page, m(18)).getByRole('button', { name: 'Later' }).count(), 0);
+    const { page, context } = await openAs('member@vell.test', ids.sales);
+    await bubble(page, ids.proposal).getByText('👍 to go ahead, 👎 to stop').waitFor();
+    assert.equal(await bubble(page, ids.proposal).getByRole('button', { name: 'Later' }).count(), 0);
     await context.close();
   });
 });

@@ -5,13 +5,13 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { chromiumArgs, startPageHarness } from './lib/page.mjs';
-import { ids, openThread, serviceClient } from './lib/thread-rows.mjs';
+import { openThread, serviceClient } from './lib/thread-rows.mjs';
+import { ids } from './lib/seeded.mjs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { root } from './lib/page.mjs';
 
 const { chromium } = createRequire(join(root, 'web/package.json'))('playwright-core');
-const sales = '40000000-0000-4000-8000-000000000007';
 const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
 
 let h;
@@ -54,7 +54,7 @@ const waitFor = async (read, ok, what) => {
 
 describe('the pickers', () => {
   test('"@" offers agents and people, by keyboard and by mouse', async () => {
-    const { page, context, field } = await openAs('owner@vell.test', ids.family, { viewport: { width: 1100, height: 760 } });
+    const { page, context, field } = await openAs('owner@vell.test', ids.home, { viewport: { width: 1100, height: 760 } });
     await field.click();
     await field.pressSequentially('Ask @');
     const list = page.getByRole('listbox', { name: 'Call an agent or a person' });
@@ -88,7 +88,7 @@ describe('the pickers', () => {
     const owner = await h.userClient('owner@vell.test');
     const made = await owner.rpc('create_tag', { p_family_id: ids.space, p_name: 'projet alpha' });
     assert.equal(made.error, null);
-    const { page, context, field } = await openAs('owner@vell.test', ids.family, { viewport: { width: 1100, height: 760 } });
+    const { page, context, field } = await openAs('owner@vell.test', ids.home, { viewport: { width: 1100, height: 760 } });
     await field.click();
     await field.pressSequentially('Plan #"projet al');
     const list = page.getByRole('listbox', { name: 'Name a tag' });
@@ -112,7 +112,7 @@ describe('the pickers', () => {
 describe('sending', () => {
   test('Enter sends, Shift+Enter breaks the line, Enter inside an input method does not send', async () => {
     const since = new Date().toISOString();
-    const { page, context, field } = await openAs('member@vell.test', ids.family);
+    const { page, context, field } = await openAs('member@vell.test', ids.home);
     const send = page.getByRole('button', { name: 'Send', exact: true });
     assert.equal(await send.isDisabled(), true);
     await field.fill('   ');
@@ -125,14 +125,14 @@ describe('sending', () => {
     assert.equal(await field.inputValue(), 'First line\nsecond line');
     await page.keyboard.press('Enter');
     await waitFor(() => field.inputValue(), (v) => v === '', 'the field empties');
-    const rows = await waitFor(() => newest(ids.family, since), (r) => r.length === 1, 'the message');
+    const rows = await waitFor(() => newest(ids.home, since), (r) => r.length === 1, 'the message');
     assert.equal(rows[0].body, 'First line\nsecond line');
     await context.close();
   });
 
   test('attached and pasted images go with the text as caption; a failed send keeps the caption', async () => {
     const since = new Date().toISOString();
-    const { page, context, field } = await openAs('member@vell.test', ids.family);
+    const { page, context, field } = await openAs('member@vell.test', ids.home);
     await field.fill('the receipt');
     await page.locator('input[type="file"]').setInputFiles({ name: 'receipt.png', mimeType: 'image/png', buffer: png });
     await waitFor(() => field.inputValue(), (v) => v === '', 'the field empties');
@@ -143,7 +143,7 @@ describe('sending', () => {
       el.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
     }, [...png]);
     await waitFor(() => field.inputValue(), (v) => v === '', 'the field empties');
-    const rows = await waitFor(() => newest(ids.family, since), (r) => r.length === 2, 'two images');
+    const rows = await waitFor(() => newest(ids.home, since), (r) => r.length === 2, 'two images');
     assert.deepEqual(rows.map((r) => [r.kind, r.body]), [['image', 'the receipt'], ['image', 'look']]);
     assert.ok(rows.every((r) => r.attachment_ids.length === 1));
 
@@ -152,7 +152,7 @@ describe('sending', () => {
     await page.locator('input[type="file"]').setInputFiles({ name: 'other.png', mimeType: 'image/png', buffer: png });
     await sleep(1000);
     assert.equal(await field.inputValue(), 'kept caption');
-    assert.equal((await newest(ids.family, since)).length, 2);
+    assert.equal((await newest(ids.home, since)).length, 2);
     await context.close();
   });
 });
@@ -160,7 +160,7 @@ describe('sending', () => {
 describe('voice messages', () => {
   test('a take from the microphone becomes an ".m4a" voice message that plays', async () => {
     const since = new Date().toISOString();
-    const { page, context } = await openAs('member@vell.test', ids.family, { browser: media, permissions: ['microphone'], viewport: { width: 1100, height: 760 } });
+    const { page, context } = await openAs('member@vell.test', ids.home, { browser: media, permissions: ['microphone'], viewport: { width: 1100, height: 760 } });
     await page.getByRole('button', { name: 'Record a voice message' }).click();
     const stop = page.getByRole('button', { name: 'Stop and send' });
     await stop.waitFor();
@@ -168,10 +168,10 @@ describe('voice messages', () => {
     await h.screenshot(page, 'composer-recording');
     await sleep(1600);
     await stop.click();
-    const [row] = await waitFor(() => newest(ids.family, since), (r) => r.length === 1, 'the voice message');
+    const [row] = await waitFor(() => newest(ids.home, since), (r) => r.length === 1, 'the voice message');
     assert.equal(row.kind, 'audio');
     const { data: attachment } = await db.from('attachments').select('*').eq('id', row.attachment_ids[0]).single();
-    assert.match(attachment.object_path, /^00000000-0000-4000-8000-000000000003\/[0-9a-f-]{36}\.m4a$/);
+    assert.match(attachment.object_path, new RegExp(`^${ids.member}/[0-9a-f-]{36}\\.m4a$`));
     assert.match(attachment.mime_type, /^audio\/mp4/);
     assert.ok(attachment.duration_sec >= 1.4 && attachment.duration_sec <= 3, `duration ${attachment.duration_sec}`);
     const audio = page.locator(`[data-message-id="${row.id}"] audio`);
@@ -193,7 +193,7 @@ describe('voice messages', () => {
     await stop.click();
     await page.getByRole('button', { name: 'Record a voice message' }).waitFor();
     await sleep(1500);
-    assert.equal((await newest(ids.family, since)).length, 1);
+    assert.equal((await newest(ids.home, since)).length, 1);
 
     // The menu's "Record a voice message" starts a take; hiding the page stops it and sends it.
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('vell:menu', { detail: 'record' })));
@@ -204,13 +204,13 @@ describe('voice messages', () => {
       document.dispatchEvent(new Event('visibilitychange'));
     });
     await page.getByRole('button', { name: 'Record a voice message' }).waitFor();
-    const rows = await waitFor(() => newest(ids.family, since), (r) => r.length === 2, 'the hidden page\'s take');
+    const rows = await waitFor(() => newest(ids.home, since), (r) => r.length === 2, 'the hidden page\'s take');
     assert.equal(rows[1].kind, 'audio');
     await context.close();
   });
 
   test('a denied microphone says so', async () => {
-    const { page, context } = await openAs('member@vell.test', ids.family, { browser: media });
+    const { page, context } = await openAs('member@vell.test', ids.home, { browser: media });
     await page.getByRole('button', { name: 'Record a voice message' }).click();
     const line = page.getByRole('alert').filter({ hasText: 'The microphone could not start:' });
     await line.waitFor();
@@ -222,7 +222,7 @@ describe('voice messages', () => {
 
 describe('who answers, and suggestions', () => {
   test('the preview line names who answers in a group and marks the words that decide', async () => {
-    const { page, context, field } = await openAs('owner@vell.test', sales, { viewport: { width: 1100, height: 760 } });
+    const { page, context, field } = await openAs('owner@vell.test', ids.sales, { viewport: { width: 1100, height: 760 } });
     const preview = page.getByTestId('answer-preview');
     await field.fill('@bruno and @ada, the quote');
     await preview.getByText('Bruno leads').waitFor();
@@ -241,7 +241,7 @@ describe('who answers, and suggestions', () => {
   });
 
   test('chips fill the field and can be dismissed', async () => {
-    const { page, context, field } = await openAs('owner@vell.test', ids.family);
+    const { page, context, field } = await openAs('owner@vell.test', ids.home);
     const chips = page.getByRole('list', { name: 'Suggested actions' });
     await chips.getByRole('button', { name: 'Put in the message field: Send the December invoices now' }).click();
     assert.equal(await field.inputValue(), 'Send the December invoices now');
@@ -261,7 +261,7 @@ describe('who answers, and suggestions', () => {
     await h.fault(page, '/rest/v1/suggested_actions', { status: 404, body: { code: 'PGRST205', message: 'no such table' } });
     const asked = [];
     page.on('request', (r) => r.url().includes('/functions/v1/generate-suggested-actions') && asked.push(r.url()));
-    await openThread(page, h, ids.family);
+    await openThread(page, h, ids.home);
     await sleep(1500);
     assert.equal(await page.getByRole('list', { name: 'Suggested actions' }).count(), 0);
     assert.deepEqual(asked, []);

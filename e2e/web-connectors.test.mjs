@@ -7,11 +7,10 @@ import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startPageHarness } from './lib/page.mjs';
+import { ids } from './lib/seeded.mjs';
 
 const root = resolve(fileURLToPath(import.meta.url), '../..');
 const fromBackend = createRequire(join(root, 'backend/package.json'));
-const owner = '00000000-0000-4000-8000-000000000001';
-const member = '00000000-0000-4000-8000-000000000003';
 
 describe('the Connectors and Devices tabs in a browser', () => {
   let h;
@@ -62,7 +61,7 @@ describe('the Connectors and Devices tabs in a browser', () => {
     await page.getByRole('button', { name: 'Remove' }).first().waitFor();
     const ownerClient = await h.userClient('owner@vell.test');
     const { data } = await ownerClient.rpc('connector_families', { p_connector: 'notion' });
-    assert.ok(data.includes('10000000-0000-4000-8000-000000000001'));
+    assert.ok(data.includes(ids.space));
     await page.getByRole('button', { name: 'Remove' }).first().click();
     await page.getByRole('button', { name: 'Share with the family' }).waitFor();
     await context.close();
@@ -72,11 +71,11 @@ describe('the Connectors and Devices tabs in a browser', () => {
     const minutesAgo = (n) => new Date(Date.now() - n * 60_000).toISOString();
     await service.from('runners').update({ last_seen_at: null }).eq('name', 'olivia-laptop');
     // The installs of the earlier tests' pages are the owner's devices too: start from none.
-    await service.from('devices').delete().eq('account_id', owner);
+    await service.from('devices').delete().eq('account_id', ids.owner);
     const { error } = await service.from('devices').insert([
-      { id: 'e2e-phone', account_id: owner, name: 'Olivia phone', platform: 'ios', last_seen_at: minutesAgo(2) },
-      { id: 'e2e-tablet', account_id: owner, name: 'Old tablet', platform: 'android', last_seen_at: minutesAgo(3) },
-      { id: 'e2e-theirs', account_id: member, name: 'Not mine', platform: 'web', last_seen_at: minutesAgo(1) },
+      { id: 'e2e-phone', account_id: ids.owner, name: 'Olivia phone', platform: 'ios', last_seen_at: minutesAgo(2) },
+      { id: 'e2e-tablet', account_id: ids.owner, name: 'Old tablet', platform: 'android', last_seen_at: minutesAgo(3) },
+      { id: 'e2e-theirs', account_id: ids.member, name: 'Not mine', platform: 'web', last_seen_at: minutesAgo(1) },
     ]);
     assert.equal(error, null);
     const { context, page } = await tab('runners');

@@ -8,10 +8,9 @@ import { after, before, test } from 'node:test';
 import { crmAddress, crmIds, restartPageGateway, startCrmStandIn } from './lib/crm-stand-in.mjs';
 import { notionPage, startNotionStandIn } from './lib/notion-stand-in.mjs';
 import { startPageHarness } from './lib/page.mjs';
-import { bubble, ids, insert, openThread, serviceClient } from './lib/thread-rows.mjs';
+import { bubble, insert, openThread, serviceClient } from './lib/thread-rows.mjs';
+import { ids } from './lib/seeded.mjs';
 
-const sales = '40000000-0000-4000-8000-000000000007';
-const janeMessage = '60000000-0000-4000-8000-000000000017';
 const notionKey = 'secret_notion_e2e';
 const jane = crmAddress('contacts', crmIds.jane);
 const invoice = crmAddress('sales', crmIds.invoice);
@@ -51,12 +50,12 @@ async function threadTab(width = 1200) {
   const context = await h.newProfile({ viewport: { width, height: 1000 }, acceptDownloads: true });
   await h.signedIn(context, 'owner@vell.test');
   const tab = await context.newPage();
-  await openThread(tab, h, sales);
+  await openThread(tab, h, ids.sales);
   return { context, tab };
 }
 
 test('without the relay the CRM cards say where their details show, and Connect opens the connectors', async () => {
-  const [message] = await insert(db, 'messages', [{ conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `The deal: ${deal}` }]);
+  const [message] = await insert(db, 'messages', [{ conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `The deal: ${deal}` }]);
   const { context, tab } = await threadTab();
   const card = bubble(tab, message.id).locator('[data-object-card="tamo-fallback"]');
   await card.getByText('Tamo is not connected on this device.').waitFor();
@@ -71,8 +70,8 @@ test('without the relay the CRM cards say where their details show, and Connect 
 test('a contact, a document and a segment through the relay: cards, the vCard download, sheets and the messages naming them', async () => {
   await crm.connectRelay(await h.userClient('owner@vell.test'));
   const [people, rest] = await insert(db, 'messages', [
-    { conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `Jane ${jane} has the invoice ${invoice}.` },
-    { conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `In ${segment}, and the deal ${deal}` },
+    { conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `Jane ${jane} has the invoice ${invoice}.` },
+    { conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `In ${segment}, and the deal ${deal}` },
   ]);
   const { context, tab } = await threadTab();
 
@@ -121,12 +120,12 @@ test('a contact, a document and a segment through the relay: cards, the vCard do
   await notes.getByText('Called back about the chairs', { exact: true }).waitFor();
   const named = sheet.locator('[data-mentions-section]');
   await named.getByRole('heading', { name: 'Messages that name it' }).waitFor();
-  await named.locator(`[data-hit="${janeMessage}"]`).waitFor();
+  await named.locator(`[data-hit="${ids.quoteAsked}"]`).waitFor();
   assert.ok(await named.locator(`[data-hit="${people.id}"]`).count() === 1);
   await h.screenshot(tab, 'crm-contact-sheet');
-  await named.locator(`[data-hit="${janeMessage}"]`).click();
+  await named.locator(`[data-hit="${ids.quoteAsked}"]`).click();
   await sheet.waitFor({ state: 'detached' });
-  await bubble(tab, janeMessage).waitFor();
+  await bubble(tab, ids.quoteAsked).waitFor();
 
   // The document's sheet shows the relay's PDF from a local address, released when it closes.
   await invoiceCard.getByRole('link').first().click();
@@ -166,14 +165,14 @@ test('a contact, a document and a segment through the relay: cards, the vCard do
   await h.screenshot(tab, 'crm-mentions-failed');
   await tab.unrouteAll();
   await failed.getByRole('button', { name: 'Retry' }).click();
-  await failed.locator(`[data-hit="${janeMessage}"]`).waitFor();
+  await failed.locator(`[data-hit="${ids.quoteAsked}"]`).waitFor();
   assert.equal(await failed.getByRole('alert').count(), 0);
   await context.close();
 });
 
 test('a Notion card and sheet through the back end, and the fallback for a page it cannot read', async () => {
   const [message] = await insert(db, 'messages', [
-    { conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `Notes: ${notionPage} and ${unreadable} too.` },
+    { conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `Notes: ${notionPage} and ${unreadable} too.` },
   ]);
   const { context, tab } = await threadTab();
   const card = bubble(tab, message.id).locator('[data-object-card="notion"]');

@@ -10,9 +10,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { startPageHarness } from './lib/page.mjs';
-import { bubble, ids, insert, openThread, serviceClient } from './lib/thread-rows.mjs';
-
-const sales = '40000000-0000-4000-8000-000000000007';
+import { bubble, insert, openThread, serviceClient } from './lib/thread-rows.mjs';
+import { ids } from './lib/seeded.mjs';
 
 let h;
 let db;
@@ -63,16 +62,16 @@ after(async () => {
 
 test('three cards for four links, a trailing link as its card, a DENY page refused in the sheet', async () => {
   const [many, report, nest] = await insert(db, 'messages', [
-    { conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text',
+    { conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text',
       body: `Sources: ${site}/alpha, ${site}/beta (and ${site}/alpha again), ${site}/gamma and ${site}/delta.` },
-    { conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `Report:\n<${site}/deny>` },
-    { conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `See ${site}/nest` },
+    { conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `Report:\n<${site}/deny>` },
+    { conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `See ${site}/nest` },
   ]);
   // Without the test build's setting, this machine's own site is never fetched by itself.
   const plain = await h.newProfile({ viewport: { width: 1100, height: 900 }, ignoreHTTPSErrors: true });
   await h.signedIn(plain, 'owner@vell.test');
   const plainTab = await plain.newPage();
-  await openThread(plainTab, h, sales);
+  await openThread(plainTab, h, ids.sales);
   await bubble(plainTab, report.id).locator('[data-link-card="bare"]').waitFor();
   assert.equal(await bubble(plainTab, many.id).locator('[data-link-card]').count(), 0);
   assert.deepEqual(asked, []);
@@ -82,7 +81,7 @@ test('three cards for four links, a trailing link as its card, a DENY page refus
   await context.addInitScript(() => localStorage.setItem('vell.test.previewPrivateHosts', '1'));
   await h.signedIn(context, 'owner@vell.test');
   const tab = await context.newPage();
-  await openThread(tab, h, sales);
+  await openThread(tab, h, ids.sales);
 
   const cards = bubble(tab, many.id).locator('[data-link-card]');
   await cards.nth(2).waitFor();

@@ -8,11 +8,10 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startPageHarness } from './lib/page.mjs';
 import { startProviderStandIn } from './lib/provider-stand-in.mjs';
+import { ids } from './lib/seeded.mjs';
 
 const root = resolve(fileURLToPath(import.meta.url), '../..');
 const fromBackend = createRequire(join(root, 'backend/package.json'));
-const space = '10000000-0000-4000-8000-000000000001';
-const seededRuntime = '31000000-0000-4000-8000-000000000001';
 const cardTitles = [
   'Claude Code', 'Claude Code on a local model', 'Ollama', 'Anthropic', 'OpenAI', 'Mistral', 'Gemini', 'DeepSeek', 'OpenRouter',
   'Other OpenAI-compatible API', 'Vell',
@@ -51,9 +50,9 @@ describe('the Models tab', () => {
   }
 
   const card = (page, id) => page.locator('section', { has: page.locator(`[data-provider="${id}"]`) });
-  const runtimes = async () => (await service.from('runtimes').select('*').eq('family_id', space).order('created_at')).data;
+  const runtimes = async () => (await service.from('runtimes').select('*').eq('family_id', ids.space).order('created_at')).data;
   const agentRuntimes = async () =>
-    (await service.from('agents').select('first_name, runtime_id').eq('family_id', space).order('first_name')).data.map((a) => [a.first_name, a.runtime_id]);
+    (await service.from('agents').select('first_name, runtime_id').eq('family_id', ids.space).order('first_name')).data.map((a) => [a.first_name, a.runtime_id]);
 
   test('every provider has its card in order, with its state and texts', async () => {
     const { context, page } = await modelsTab();
@@ -79,8 +78,8 @@ describe('the Models tab', () => {
   });
 
   test('Claude Code connects at once and becomes the runtime of the agents that had none; a second connection changes no agent', async () => {
-    await service.from('agents').update({ runtime_id: null }).eq('family_id', space);
-    await service.from('runtimes').delete().eq('id', seededRuntime);
+    await service.from('agents').update({ runtime_id: null }).eq('family_id', ids.space);
+    await service.from('runtimes').delete().eq('id', ids.laptop);
     const { context, page } = await modelsTab();
     await card(page, 'vell').getByText('used by Ada, Bruno').waitFor();
 
@@ -120,7 +119,7 @@ describe('the Models tab', () => {
   });
 
   test('a blank address is refused by name; Detect says how many models it found, or that the address did not answer', async () => {
-    await service.from('runtimes').insert({ family_id: space, name: 'Mine', kind: 'openai', config: { provider: 'claude_code_local', base_url: provider.url.replace(/\/v1$/, ''), model: 'mine' } });
+    await service.from('runtimes').insert({ family_id: ids.space, name: 'Mine', kind: 'openai', config: { provider: 'claude_code_local', base_url: provider.url.replace(/\/v1$/, ''), model: 'mine' } });
     const { context, page } = await modelsTab();
     const custom = card(page, 'custom');
     await custom.getByRole('button', { name: 'Connect' }).click();

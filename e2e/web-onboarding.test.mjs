@@ -8,10 +8,10 @@ import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startPageHarness } from './lib/page.mjs';
+import { ids } from './lib/seeded.mjs';
 
 const root = resolve(fileURLToPath(import.meta.url), '../..');
 const fromBackend = createRequire(join(root, 'backend/package.json'));
-const GUEST = '00000000-0000-4000-8000-000000000004';
 
 let h;
 let service;
@@ -166,7 +166,7 @@ test('"Later" on the first step closes the questionnaire for good and stores onl
 });
 
 test('an invited user (a space, none of them owned) is not asked where they heard of Vell', async () => {
-  await service.from('accounts').update({ questions_closed_at: null }).eq('id', GUEST);
+  await service.from('accounts').update({ questions_closed_at: null }).eq('id', ids.guest);
   try {
     const { context, page } = await open('guest@vell.test');
     await questionnaire(page).waitFor();
@@ -178,7 +178,7 @@ test('an invited user (a space, none of them owned) is not asked where they hear
     await questionnaire(page).waitFor({ state: 'detached' });
     await context.close();
   } finally {
-    await service.from('accounts').update({ questions_closed_at: new Date().toISOString() }).eq('id', GUEST);
+    await service.from('accounts').update({ questions_closed_at: new Date().toISOString() }).eq('id', ids.guest);
   }
 });
 

@@ -4,15 +4,8 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startPageHarness } from './lib/page.mjs';
+import { ids } from './lib/seeded.mjs';
 
-const ids = {
-  owner: '00000000-0000-4000-8000-000000000001',
-  admin: '00000000-0000-4000-8000-000000000002',
-  member: '00000000-0000-4000-8000-000000000003',
-  guest: '00000000-0000-4000-8000-000000000004',
-  space: '10000000-0000-4000-8000-000000000001',
-  projects: '40000000-0000-4000-8000-000000000002',
-};
 const ownerTabs = ['Account', 'Agents', 'Access', 'Rules', 'People', 'Groups', 'Supervision', 'Models', 'Connectors', 'Devices'];
 
 describe('the settings screen', () => {
@@ -238,7 +231,7 @@ describe('the settings screen', () => {
       await card.getByRole('button', { name: 'Remove the picture' }).waitFor();
       assert.equal(uploads.length, 1);
       const { data } = await service.from('families').select('picture_url').eq('id', ids.space).single();
-      assert.match(data.picture_url, /\/storage\/v1\/object\/public\/avatars\/00000000-0000-4000-8000-000000000001\/[0-9a-f-]{36}\.png$/);
+      assert.match(data.picture_url, new RegExp(`/storage/v1/object/public/avatars/${ids.owner}/[0-9a-f-]{36}\\.png$`));
       assert.equal(await card.locator(`button[aria-label="Choose the picture of the space"] img`).getAttribute('src'), data.picture_url);
       await card.getByRole('button', { name: 'Remove the picture' }).click();
       await card.getByRole('button', { name: 'Remove the picture' }).waitFor({ state: 'detached' });

@@ -6,13 +6,13 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { root, startPageHarness } from './lib/page.mjs';
 import { htmlPage, startTlsSite } from './lib/tls-site.mjs';
-import { bubble, ids, insert, openThread, serviceClient } from './lib/thread-rows.mjs';
+import { bubble, insert, openThread, serviceClient } from './lib/thread-rows.mjs';
+import { ids } from './lib/seeded.mjs';
 
-const sales = '40000000-0000-4000-8000-000000000007';
 const seeded = (name) => readFileSync(join(root, 'backend/seed/storage/attachments', ids.owner, name));
 const png = seeded('5a000000-0000-4000-8000-000000000002.png');
 const pdf = seeded('5a000000-0000-4000-8000-000000000003.pdf');
-const attachment = { image: '50000000-0000-4000-8000-000000000002', pdf: '50000000-0000-4000-8000-000000000003', video: '50000000-0000-4000-8000-000000000005' };
+const attachment = { image: ids.picture, pdf: ids.statementPdf, video: ids.takePart };
 
 let h;
 let db;
@@ -47,8 +47,8 @@ async function stored(name, type, body, byteSize = body.length) {
   return row.id;
 }
 
-const fromOwner = (kind, body, attachmentId) => ({ conversation_id: sales, sender_kind: 'human', sender_id: ids.owner, kind, body, attachment_ids: [attachmentId] });
-const artifactCard = (title, card) => ({ conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'card', body: title, card: { kind: 'artifact', title, ...card } });
+const fromOwner = (kind, body, attachmentId) => ({ conversation_id: ids.sales, sender_kind: 'human', sender_id: ids.owner, kind, body, attachment_ids: [attachmentId] });
+const artifactCard = (title, card) => ({ conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'card', body: title, card: { kind: 'artifact', title, ...card } });
 
 async function ownerPage() {
   const context = await h.newProfile({ viewport: { width: 1100, height: 900 }, ignoreHTTPSErrors: true });
@@ -56,7 +56,7 @@ async function ownerPage() {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await openThread(page, h, sales);
+  await openThread(page, h, ids.sales);
   return { context, page, errors };
 }
 
@@ -189,8 +189,8 @@ test('artifacts: pictures, animations and videos open in the media sheet, demos 
 
 test('a PDF is framed without the sandbox only when the site says it is one', async () => {
   const [real, fake] = await insert(db, 'messages', [
-    { conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `The offer: ${site.url}/real.pdf` },
-    { conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `Also: ${site.url}/fake.pdf` },
+    { conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `The offer: ${site.url}/real.pdf` },
+    { conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `Also: ${site.url}/fake.pdf` },
   ]);
   const { context, page } = await ownerPage();
   for (const message of [fake, real]) {
@@ -208,7 +208,7 @@ test('a PDF is framed without the sandbox only when the site says it is one', as
 
 test('the feed has its sheet layer: a link and a message open over it, Escape closes them', async () => {
   const [tagged] = await insert(db, 'messages', [
-    { conversation_id: sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `The configurator for the #quotes: ${site.url}/demo` },
+    { conversation_id: ids.sales, sender_kind: 'agent', sender_id: ids.bruno, kind: 'text', body: `The configurator for the #quotes: ${site.url}/demo` },
   ]);
   const context = await h.newProfile({ viewport: { width: 1100, height: 900 }, ignoreHTTPSErrors: true });
   await h.signedIn(context, 'owner@vell.test');

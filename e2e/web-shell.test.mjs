@@ -4,13 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startPageHarness } from './lib/page.mjs';
-
-const OWNER = '00000000-0000-4000-8000-000000000001';
-const MEMBER = '00000000-0000-4000-8000-000000000003';
-const HOME = '40000000-0000-4000-8000-000000000001';
-const PROJECTS = '40000000-0000-4000-8000-000000000002';
-const WEBSITE = '40000000-0000-4000-8000-000000000005';
-const SALES = '40000000-0000-4000-8000-000000000007';
+import { ids } from './lib/seeded.mjs';
 
 let h;
 before(async () => {
@@ -49,10 +43,10 @@ test('the owner sees the seeded space section by section, and a pin moves a grou
   assert.deepEqual(await rows(page, 'People'), ['Mia Member', 'Adam Admin', 'Gus Guest']);
   assert.deepEqual(await rows(page, 'Groups'), ['Sales', 'Website', 'Projects', 'Family']);
   // The newest thread opened by itself.
-  assert.equal(await row(page, SALES).getAttribute('aria-current'), 'true');
+  assert.equal(await row(page, ids.sales).getAttribute('aria-current'), 'true');
   await h.screenshot(page, 'shell-wide');
 
-  await row(page, PROJECTS).click({ button: 'right' });
+  await row(page, ids.projects).click({ button: 'right' });
   const menu = page.getByRole('menu');
   assert.deepEqual(await menu.getByRole('menuitem').allInnerTexts(),
     ['Mark as read', 'Mark all as read', 'Add to Favourites', 'Rename', 'Members', 'Mute', 'Archive', 'Delete thread']);
@@ -75,15 +69,15 @@ test('the owner sees the seeded space section by section, and a pin moves a grou
 test('a message from someone else raises the unread count live, and opening the thread clears it', async () => {
   const { context, page, ready } = await open('owner@vell.test');
   await ready;
-  await row(page, HOME).getByRole('img', { name: '7 unread' }).waitFor();
+  await row(page, ids.home).getByRole('img', { name: '7 unread' }).waitFor();
   const mia = await h.userClient('member@vell.test');
-  const { error } = await mia.from('messages').insert({ conversation_id: HOME, sender_kind: 'human', sender_id: MEMBER, kind: 'text', body: 'Live one' });
+  const { error } = await mia.from('messages').insert({ conversation_id: ids.home, sender_kind: 'human', sender_id: ids.member, kind: 'text', body: 'Live one' });
   assert.equal(error, null);
-  await row(page, HOME).getByRole('img', { name: '8 unread' }).waitFor({ timeout: 10_000 });
-  await row(page, HOME).click();
-  await row(page, HOME).getByRole('img').waitFor({ state: 'detached' });
+  await row(page, ids.home).getByRole('img', { name: '8 unread' }).waitFor({ timeout: 10_000 });
+  await row(page, ids.home).click();
+  await row(page, ids.home).getByRole('img').waitFor({ state: 'detached' });
   const { data } = await (await h.userClient('owner@vell.test')).rpc('unread_counts');
-  assert.equal(data.find((r) => r.conversation_id === HOME)?.unread ?? 0, 0);
+  assert.equal(data.find((r) => r.conversation_id === ids.home)?.unread ?? 0, 0);
   await context.close();
 });
 
@@ -95,18 +89,18 @@ test('dragging a group onto another sends one upsert, and the order holds after 
   });
   await ready;
   await section(page, 'Groups').waitFor();
-  const ids = await section(page, 'Groups').locator('button[data-row]').evaluateAll((b) => b.map((x) => x.dataset.row));
+  const rowIds = await section(page, 'Groups').locator('button[data-row]').evaluateAll((b) => b.map((x) => x.dataset.row));
   const before = await rows(page, 'Groups');
-  assert.ok(ids.length >= 3);
-  const [first, last] = [ids[0], ids.at(-1)];
+  assert.ok(rowIds.length >= 3);
+  const [first, last] = [rowIds[0], rowIds.at(-1)];
   const after = [before.at(-1), ...before.slice(0, -1)];
   await row(page, last).dragTo(row(page, first));
   await page.waitForFunction((name) => document.querySelector('[aria-label="Groups"] section[aria-label="Groups"] button[data-row] span.block')?.textContent === name, before.at(-1));
   assert.equal(upserts.length, 1);
-  assert.deepEqual(upserts[0], [{ conversation_id: last, pinned: false, position: 0, member_kind: 'human', member_id: OWNER }]);
+  assert.deepEqual(upserts[0], [{ conversation_id: last, pinned: false, position: 0, member_kind: 'human', member_id: ids.owner }]);
   assert.deepEqual(await rows(page, 'Groups'), after);
   // A drop onto another section's row changes nothing.
-  await row(page, first).dragTo(row(page, PROJECTS));
+  await row(page, first).dragTo(row(page, ids.projects));
   assert.equal(upserts.length, 1);
   await page.reload();
   await section(page, 'Groups').waitFor();
@@ -205,7 +199,7 @@ test('the lead tab registers this device at once and again a minute later', asyn
   assert.equal(beats.length, 1);
   assert.equal(beats[0].name, 'web · en-US');
   assert.equal(beats[0].platform, 'web');
-  assert.equal(beats[0].account_id, MEMBER);
+  assert.equal(beats[0].account_id, ids.member);
   await page.clock.fastForward(60_000);
   for (let i = 0; i < 50 && beats.length < 2; i++) await page.waitForTimeout(100);
   assert.equal(beats.length, 2);
@@ -242,7 +236,7 @@ test('the owner and the guest see the sidebars their rights give', async () => {
   await section(guest.page, 'Groups').waitFor();
   assert.deepEqual(await rows(guest.page, 'Groups'), ['Projects']);
   assert.ok(!(await sections(guest.page)).includes('Favourites'));
-  await row(guest.page, PROJECTS).click({ button: 'right' });
+  await row(guest.page, ids.projects).click({ button: 'right' });
   assert.deepEqual(await guest.page.getByRole('menu').getByRole('menuitem').allInnerTexts(), ['Add to Favourites']);
   await guest.page.keyboard.press('Escape');
   await h.screenshot(guest.page, 'shell-guest');
@@ -251,7 +245,7 @@ test('the owner and the guest see the sidebars their rights give', async () => {
 
 test('the space switcher shows another space, from the menu and from the keyboard', async () => {
   const owner = await h.userClient('owner@vell.test');
-  const made = await owner.from('families').insert({ owner_id: OWNER, name: 'Second space' }).select('id').single();
+  const made = await owner.from('families').insert({ owner_id: ids.owner, name: 'Second space' }).select('id').single();
   assert.equal(made.error, null);
   const { context, page, ready } = await open('owner@vell.test');
   await ready;
@@ -283,7 +277,7 @@ test('the space switcher shows another space, from the menu and from the keyboar
   await narrow.page.getByRole('menu', { name: 'Spaces' }).waitFor();
   await h.screenshot(narrow.page, 'shell-narrow-sheet');
   await narrow.page.keyboard.press('Escape');
-  await row(narrow.page, HOME).click();
+  await row(narrow.page, ids.home).click();
   await narrow.page.getByRole('button', { name: 'Groups' }).waitFor();
   await h.screenshot(narrow.page, 'shell-narrow-thread');
   await narrow.context.close();
@@ -344,25 +338,25 @@ test('archiving from the sidebar closes the thread and waits five seconds; Undo 
   await page.clock.install();
   await page.goto(h.site);
   await section(page, 'Groups').waitFor();
-  await row(page, WEBSITE).click();
-  await row(page, WEBSITE).click({ button: 'right' });
+  await row(page, ids.website).click();
+  await row(page, ids.website).click({ button: 'right' });
   await page.getByRole('menuitem', { name: 'Archive' }).click();
   await page.getByText('« Website » is archived.').waitFor();
-  assert.equal(await row(page, WEBSITE).count(), 0);
+  assert.equal(await row(page, ids.website).count(), 0);
   assert.equal(await sidebar(page).locator('button[aria-current="true"]').count(), 0, 'the shown thread closed');
   await page.getByRole('button', { name: 'Undo' }).click();
-  await row(page, WEBSITE).waitFor();
+  await row(page, ids.website).waitFor();
   await page.clock.fastForward(6000);
   assert.deepEqual(archives, []);
 
-  await row(page, WEBSITE).click({ button: 'right' });
+  await row(page, ids.website).click({ button: 'right' });
   await page.getByRole('menuitem', { name: 'Archive' }).click();
   await page.clock.fastForward(4000);
   assert.deepEqual(archives, []);
   await page.clock.fastForward(1500);
   await page.waitForFunction(() => true);
   for (let i = 0; i < 30 && archives.length === 0; i++) await page.waitForTimeout(100);
-  assert.deepEqual(archives, [{ p_conversation_id: WEBSITE }]);
+  assert.deepEqual(archives, [{ p_conversation_id: ids.website }]);
   await page.getByText('« Website » is archived.').waitFor({ state: 'detached' });
   await context.close();
 });
@@ -409,7 +403,7 @@ test('Ctrl+Shift+F hides the sidebar beside the open thread, the choice is kept,
 test('a stored space the user does not belong to gives way to the first space they own', async () => {
   const context = await h.newProfile();
   await h.signedIn(context, 'owner@vell.test');
-  await context.addInitScript(() => localStorage.setItem('vell.family', '10000000-0000-4000-8000-000000000002'));
+  await context.addInitScript((space) => localStorage.setItem('vell.family', space), ids.elsewhere);
   const page = await context.newPage();
   await page.goto(h.site);
   await section(page, 'Agents').waitFor();
@@ -428,12 +422,12 @@ test('a change that the back end applies to no row is a refusal: the thread does
     route.request().method() === 'PATCH'
       ? route.fulfill({ status: 200, contentType: 'application/json', headers: { 'access-control-allow-origin': '*' }, body: '[]' })
       : route.continue());
-  await row(page, PROJECTS).click({ button: 'right' });
+  await row(page, ids.projects).click({ button: 'right' });
   await page.getByRole('menuitem', { name: 'Mute' }).click();
   await page.waitForFunction(() => true);
   for (let i = 0; i < 30 && !logged.some((t) => t.startsWith('mute thread')); i++) await page.waitForTimeout(100);
   assert.ok(logged.some((t) => t.startsWith('mute thread')), 'the refusal is logged');
-  await row(page, PROJECTS).click({ button: 'right' });
+  await row(page, ids.projects).click({ button: 'right' });
   assert.ok(await page.getByRole('menuitem', { name: 'Mute' }).isVisible(), 'the thread still reads as not muted');
   await page.keyboard.press('Escape');
   await context.close();
@@ -442,16 +436,16 @@ test('a change that the back end applies to no row is a refusal: the thread does
 test('long names are cut on one line with an ellipsis, in the sidebar and the thread header, day and night', async () => {
   const service = h.serviceClient();
   const longTitle = 'Projects of the whole family for the coming year, with every supplier and all their quotes';
-  const { data: before } = await service.from('conversations').select('title').eq('id', PROJECTS).single();
-  const { data: person } = await service.from('accounts').select('first_name, last_name').eq('id', MEMBER).single();
-  await service.from('conversations').update({ title: longTitle }).eq('id', PROJECTS);
-  await service.from('accounts').update({ first_name: 'Maria-Theresia Walburga Amalia', last_name: 'von Habsburg-Lothringen' }).eq('id', MEMBER);
+  const { data: before } = await service.from('conversations').select('title').eq('id', ids.projects).single();
+  const { data: person } = await service.from('accounts').select('first_name, last_name').eq('id', ids.member).single();
+  await service.from('conversations').update({ title: longTitle }).eq('id', ids.projects);
+  await service.from('accounts').update({ first_name: 'Maria-Theresia Walburga Amalia', last_name: 'von Habsburg-Lothringen' }).eq('id', ids.member);
   try {
     for (const colorScheme of ['light', 'dark']) {
       const { context, page, ready } = await open('owner@vell.test', { colorScheme, viewport: { width: 1100, height: 720 } });
       await ready;
-      await row(page, PROJECTS).click();
-      const header = page.locator(`section[data-thread="${PROJECTS}"] header`);
+      await row(page, ids.projects).click();
+      const header = page.locator(`section[data-thread="${ids.projects}"] header`);
       await header.getByText(longTitle).waitFor();
       const cut = (locator) => locator.evaluate((el) => {
         const style = getComputedStyle(el);
@@ -459,7 +453,7 @@ test('long names are cut on one line with an ellipsis, in the sidebar and the th
         return { ellipsis: style.textOverflow === 'ellipsis', cut: el.scrollWidth > el.clientWidth, oneLine: el.getBoundingClientRect().height <= line + 1 };
       });
       const whole = { ellipsis: true, cut: true, oneLine: true };
-      assert.deepEqual(await cut(row(page, PROJECTS).locator('span.block').first()), whole, 'the sidebar row');
+      assert.deepEqual(await cut(row(page, ids.projects).locator('span.block').first()), whole, 'the sidebar row');
       assert.deepEqual(await cut(header.getByText(longTitle)), whole, 'the header title');
       assert.deepEqual(await cut(section(page, 'People').getByText(/^Maria-Theresia/)), whole, 'the person row');
       // The long row keeps the height of its neighbours.
@@ -469,7 +463,7 @@ test('long names are cut on one line with an ellipsis, in the sidebar and the th
       await context.close();
     }
   } finally {
-    await service.from('conversations').update({ title: before.title }).eq('id', PROJECTS);
-    await service.from('accounts').update(person).eq('id', MEMBER);
+    await service.from('conversations').update({ title: before.title }).eq('id', ids.projects);
+    await service.from('accounts').update(person).eq('id', ids.member);
   }
 });

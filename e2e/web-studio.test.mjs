@@ -9,7 +9,8 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { chromiumArgs, root, startPageHarness } from './lib/page.mjs';
-import { ids, openThread, serviceClient, showThread } from './lib/thread-rows.mjs';
+import { openThread, serviceClient, showThread } from './lib/thread-rows.mjs';
+import { ids } from './lib/seeded.mjs';
 
 const { chromium } = createRequire(join(root, 'web/package.json'))('playwright-core');
 const TAKE_MIME = 'application/vnd.vell.recording+json';
@@ -115,7 +116,7 @@ const uploads = (url) => /\/storage\/v1\/object\/attachments\//.test(url.href);
 describe('a camera take', () => {
   test('goes from the menu to the posted card, with its parts, manifest, still and rows', async () => {
     const since = await dbNow();
-    const { page, context } = await openAs(ids.family);
+    const { page, context } = await openAs(ids.home);
     await startTake(page, 'camera');
     await waitForLine(page, 'Recording · 0:01');
     await page.getByRole('button', { name: STOP }).waitFor();
@@ -123,7 +124,7 @@ describe('a camera take', () => {
     await waitForLine(page, 'Recording · 0:05');
     await page.getByRole('button', { name: STOP }).click();
 
-    const card = page.locator(`section[data-thread="${ids.family}"] [data-card="artifact"]`).filter({ hasText: 'Session take ·' });
+    const card = page.locator(`section[data-thread="${ids.home}"] [data-card="artifact"]`).filter({ hasText: 'Session take ·' });
     await card.waitFor({ timeout: 30_000 });
     await page.getByTestId('session-panel').waitFor({ state: 'detached' });
     const lines = await panelLines(page);
@@ -131,7 +132,7 @@ describe('a camera take', () => {
     assert.ok(lines.some((l) => /^Sending the recording · \d+ of \d+ parts$/.test(l)), lines.join(' | '));
     assert.ok(lines.some((l) => /^Recording ready · 0:0[5-6]$/.test(l)), lines.join(' | '));
 
-    const [message] = await cardsSince(ids.family, since);
+    const [message] = await cardsSince(ids.home, since);
     assert.equal(message.body, '');
     assert.match(message.card.title, /^Session take · /);
     assert.deepEqual({ ...message.card, title: null, attachment_id: null, poster_attachment_id: null },
@@ -140,7 +141,7 @@ describe('a camera take', () => {
     assert.ok(message.card.poster_attachment_id, 'a still became the poster');
 
     const takes = await takesSince(since);
-    assert.deepEqual(takes.map((t) => [t.kind, t.conversation_id, t.account_id]), [['camera', ids.family, ids.owner], ['mic', ids.family, ids.owner]]);
+    assert.deepEqual(takes.map((t) => [t.kind, t.conversation_id, t.account_id]), [['camera', ids.home, ids.owner], ['mic', ids.home, ids.owner]]);
     assert.equal(takes[0].attachment_id, message.card.attachment_id);
     assert.equal(takes[0].session_id, takes[1].session_id);
 
@@ -152,14 +153,14 @@ describe('a camera take', () => {
     const poster = byId.get(message.card.poster_attachment_id);
     assert.equal(poster.mime_type, 'image/jpeg');
     const folder = manifestRow.object_path.replace(/\/manifest\.json$/, '');
-    assert.match(folder, new RegExp(`^${ids.owner}/recordings/${ids.family}/[0-9a-f-]{36}$`));
+    assert.match(folder, new RegExp(`^${ids.owner}/recordings/${ids.home}/[0-9a-f-]{36}$`));
     assert.equal(poster.object_path, `${folder}/poster.jpg`);
 
     const { data: file } = await db.storage.from('attachments').download(manifestRow.object_path);
     const manifest = JSON.parse(await file.text());
     assert.equal(manifest.version, 1);
     assert.equal(manifest.kind, 'camera');
-    assert.equal(manifest.conversation_id, ids.family);
+    assert.equal(manifest.conversation_id, ids.home);
     assert.equal(manifest.participant_id, ids.owner);
     assert.equal(manifest.session_id, takes[0].session_id);
     assert.match(manifest.mime_type, /^video\/webm/);
@@ -194,10 +195,10 @@ describe('a camera take', () => {
 
   test('still uploads and posts on a page without IndexedDB', async () => {
     const since = await dbNow();
-    const { page, context } = await openAs(ids.family, { init: [() => Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true })] });
+    const { page, context } = await openAs(ids.home, { init: [() => Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true })] });
     assert.equal(await page.evaluate(() => typeof indexedDB), 'undefined');
     await recordFor(page, 'camera', 2);
-    await waitFor(() => cardsSince(ids.family, since), (rows) => rows.length === 1, 'the card');
+    await waitFor(() => cardsSince(ids.home, since), (rows) => rows.length === 1, 'the card');
     assert.equal((await takesSince(since)).length, 2);
     await context.close();
   });
@@ -206,7 +207,7 @@ describe('a camera take', () => {
 describe('network and storage', () => {
   test('a network gap keeps the parts on the device, then every part goes in order and the store is empty again', async () => {
     const since = await dbNow();
-    const { page, context } = await openAs(ids.family);
+    const { page, context } = await openAs(ids.home);
     const seen = [];
     const cut = (route) => route.abort('internetdisconnected');
     await page.route(uploads, cut);
@@ -217,7 +218,7 @@ describe('network and storage', () => {
     await h.screenshot(page, 'studio-waiting');
     page.on('request', (request) => uploads(new URL(request.url())) && seen.push(new URL(request.url()).pathname));
     await page.unroute(uploads, cut);
-    await waitFor(() => cardsSince(ids.family, since), (rows) => rows.length === 1, 'the card after the gap', 600);
+    await waitFor(() => cardsSince(ids.home, since), (rows) => rows.length === 1, 'the card after the gap', 600);
     assert.equal(await partsOnDevice(page), 0);
     // Each track's parts went up in number order.
     const byTrack = new Map();
@@ -231,7 +232,7 @@ describe('network and storage', () => {
   });
 
   test('a refusal from the storage says what failed and is not shown as a wait', async () => {
-    const { page, context } = await openAs(ids.family);
+    const { page, context } = await openAs(ids.home);
     let refused = 0;
     const asked = [];
     await page.route(uploads, (route) => {
@@ -259,7 +260,7 @@ describe('network and storage', () => {
 
 describe('the screen', () => {
   test('without display capture, or with a refused camera, the panel says why', async () => {
-    const { page, context } = await openAs(ids.family, { init: [() => Object.defineProperty(MediaDevices.prototype, 'getDisplayMedia', { value: undefined, configurable: true })] });
+    const { page, context } = await openAs(ids.home, { init: [() => Object.defineProperty(MediaDevices.prototype, 'getDisplayMedia', { value: undefined, configurable: true })] });
     await startTake(page, 'screen');
     const alert = page.getByTestId('session-panel').getByRole('alert');
     await alert.waitFor();
@@ -276,7 +277,7 @@ describe('the screen', () => {
 
   test('ending the shared screen stops both tracks, and the take is posted', async () => {
     const since = await dbNow();
-    const { page, context } = await openAs(ids.family, { init: [() => {
+    const { page, context } = await openAs(ids.home, { init: [() => {
       const original = MediaDevices.prototype.getDisplayMedia;
       MediaDevices.prototype.getDisplayMedia = async function (...args) {
         window.__screen = await original.apply(this, args);
@@ -288,7 +289,7 @@ describe('the screen', () => {
     // Stopping a track by script fires no "ended"; the system's own stop does: it is sent here.
     await page.evaluate(() => window.__screen.getVideoTracks()[0].dispatchEvent(new Event('ended')));
     await page.getByRole('button', { name: RECORD }).waitFor();
-    await waitFor(() => cardsSince(ids.family, since), (rows) => rows.length === 1, 'the screen card');
+    await waitFor(() => cardsSince(ids.home, since), (rows) => rows.length === 1, 'the screen card');
     assert.deepEqual((await takesSince(since)).map((t) => t.kind), ['mic', 'screen']);
     await context.close();
   });
@@ -297,7 +298,7 @@ describe('the screen', () => {
 describe('leaving the thread', () => {
   test('a take still sending when another thread is shown is posted to its own thread', async () => {
     const since = await dbNow();
-    const { page, context } = await openAs(ids.family);
+    const { page, context } = await openAs(ids.home);
     const slow = async (route) => {
       await sleep(1200);
       await route.continue().catch(() => {});
@@ -306,7 +307,7 @@ describe('leaving the thread', () => {
     await recordFor(page, 'camera', 3);
     await waitForLine(page, /^Sending the recording/);
     await showThread(page, ids.projects);
-    await waitFor(() => cardsSince(ids.family, since), (rows) => rows.length === 1, 'the card in the first thread', 600);
+    await waitFor(() => cardsSince(ids.home, since), (rows) => rows.length === 1, 'the card in the first thread', 600);
     assert.deepEqual(await cardsSince(ids.projects, since), []);
     await context.close();
   });
@@ -315,7 +316,7 @@ describe('leaving the thread', () => {
 describe('by keyboard, at night', () => {
   test('the Studio menu opens from the keyboard, its arrows and Enter start a take, Escape closes it and gives focus back', async () => {
     const since = await dbNow();
-    const { page, context } = await openAs(ids.family, { colorScheme: 'dark' });
+    const { page, context } = await openAs(ids.home, { colorScheme: 'dark' });
     const button = page.getByRole('button', { name: RECORD });
     await button.focus();
     await page.keyboard.press('Enter');
@@ -334,7 +335,7 @@ describe('by keyboard, at night', () => {
     await h.screenshot(page, 'studio-recording-night');
     // Showing another thread ends the recording; its take still goes to the thread it was made in.
     await showThread(page, ids.projects);
-    await waitFor(() => cardsSince(ids.family, since), (rows) => rows.length === 1, 'the card in the first thread', 600);
+    await waitFor(() => cardsSince(ids.home, since), (rows) => rows.length === 1, 'the card in the first thread', 600);
     assert.deepEqual(await cardsSince(ids.projects, since), []);
     assert.deepEqual((await takesSince(since)).map((t) => t.kind), ['camera', 'mic']);
     await context.close();
@@ -343,7 +344,7 @@ describe('by keyboard, at night', () => {
 
 describe('on a narrow screen', () => {
   test('the Studio button makes room while a text is typed, and comes back when the field is empty', async () => {
-    const { page, context } = await openAs(ids.family, { viewport: { width: 420, height: 760 } });
+    const { page, context } = await openAs(ids.home, { viewport: { width: 420, height: 760 } });
     const button = page.getByRole('button', { name: RECORD });
     await button.waitFor();
     const field = page.getByRole('textbox', { name: 'Write a message…' });
@@ -358,7 +359,7 @@ describe('on a narrow screen', () => {
 
 describe('the prompter', () => {
   test('opens from "Read in the Studio", holds its pace between 80 and 220, and pauses on a tap while recording', async () => {
-    const { page, context } = await openAs(ids.family);
+    const { page, context } = await openAs(ids.home);
     const hello = page.locator(`[data-message-id="${ids.adaHello}"]`);
     await hello.getByRole('article').click({ button: 'right', position: { x: 20, y: 10 } });
     await page.getByRole('menuitem', { name: 'Read in the Studio' }).click();
@@ -390,8 +391,7 @@ describe('the prompter', () => {
 
 describe('playing a take', () => {
   test('the seeded take is prepared, then plays in the media sheet from its parts', async () => {
-    const sales = '40000000-0000-4000-8000-000000000007';
-    const { page, context } = await openAs(sales);
+    const { page, context } = await openAs(ids.sales);
     const preview = page.getByRole('button', { name: 'Walkthrough of the quote — Play full screen' });
     await preview.waitFor();
     // The label of the preview while its parts are fetched, caught as it changes.

@@ -3,13 +3,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startPageHarness } from './lib/page.mjs';
-
-const ids = {
-  owner: '00000000-0000-4000-8000-000000000001',
-  space: '10000000-0000-4000-8000-000000000001',
-  website: '40000000-0000-4000-8000-000000000005',
-  sales: '40000000-0000-4000-8000-000000000007',
-};
+import { ids } from './lib/seeded.mjs';
 
 describe('supervision', () => {
   let h;

@@ -5,18 +5,14 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startPageHarness } from './lib/page.mjs';
+import { ids } from './lib/seeded.mjs';
+import { crmAddress, crmIds } from './lib/crm-stand-in.mjs';
 
-const OWNER = '00000000-0000-4000-8000-000000000001';
-const FAMILY = '10000000-0000-4000-8000-000000000001';
-const HOME = '40000000-0000-4000-8000-000000000001';
-const PROJECTS = '40000000-0000-4000-8000-000000000002';
-const COMPANY = 'c1000000-0000-4000-8000-000000000001';
-const CRM = `https://app.tamo.test/c/${COMPANY}`;
-const JANE_ID = 'c2000000-0000-4000-8000-000000000001';
-const JANE = `${CRM}/contacts/${JANE_ID}`;
-const NEWSLETTER = `${CRM}/segments/c3000000-0000-4000-8000-000000000001`;
+const JANE_ID = crmIds.jane;
+const JANE = crmAddress('contacts', JANE_ID);
+const NEWSLETTER = crmAddress('segments', crmIds.segment);
 const NOTES = 'https://www.notion.so/Ledger-notes-0123456789abcdef0123456789abcdef';
-const many = (n) => `${CRM}/contacts/d${String(n).padStart(7, '0')}-0000-4000-8000-00000000000c`;
+const many = (n) => crmAddress('contacts', `d${String(n).padStart(7, '0')}-0000-4000-8000-00000000000c`);
 
 let h;
 let owner;
@@ -26,15 +22,15 @@ before(async () => {
   await h.seed();
   owner = await h.userClient('owner@vell.test');
   // Oldest first: a message citing 51 contacts, then Jane twice (the newest also cites the notes).
-  said.crowd = await say(HOME, `The mailing: ${Array.from({ length: 51 }, (_, i) => many(i)).join(' ')} #ledger`);
-  said.first = await say(HOME, `Call Jane ${JANE} #ledger`);
-  said.latest = await say(PROJECTS, `Jane again ${JANE}, the notes are in ${NOTES} #ledger`);
-  await say(HOME, 'Nothing cited here #plainjar');
-  await say(HOME, 'Nothing cited here either #emptylinked');
-  const tags = await owner.from('tags').select('id, slug').eq('family_id', FAMILY).in('slug', ['ledger', 'emptylinked']);
+  said.crowd = await say(ids.home, `The mailing: ${Array.from({ length: 51 }, (_, i) => many(i)).join(' ')} #ledger`);
+  said.first = await say(ids.home, `Call Jane ${JANE} #ledger`);
+  said.latest = await say(ids.projects, `Jane again ${JANE}, the notes are in ${NOTES} #ledger`);
+  await say(ids.home, 'Nothing cited here #plainjar');
+  await say(ids.home, 'Nothing cited here either #emptylinked');
+  const tags = await owner.from('tags').select('id, slug').eq('family_id', ids.space).in('slug', ['ledger', 'emptylinked']);
   const idOf = (slug) => tags.data.find((t) => t.slug === slug).id;
-  await ok(owner.rpc('set_tag_object', { p_family_id: FAMILY, p_tag_id: idOf('ledger'), p_url: NEWSLETTER }));
-  await ok(owner.rpc('set_tag_object', { p_family_id: FAMILY, p_tag_id: idOf('emptylinked'), p_url: JANE }));
+  await ok(owner.rpc('set_tag_object', { p_family_id: ids.space, p_tag_id: idOf('ledger'), p_url: NEWSLETTER }));
+  await ok(owner.rpc('set_tag_object', { p_family_id: ids.space, p_tag_id: idOf('emptylinked'), p_url: JANE }));
 });
 after(async () => { await h?.stop(); });
 
@@ -45,7 +41,7 @@ async function ok(request) {
 }
 
 async function say(threadId, body) {
-  return (await ok(owner.from('messages').insert({ conversation_id: threadId, sender_kind: 'human', sender_id: OWNER, kind: 'text', body }).select('id').single())).id;
+  return (await ok(owner.from('messages').insert({ conversation_id: threadId, sender_kind: 'human', sender_id: ids.owner, kind: 'text', body }).select('id').single())).id;
 }
 
 async function open(query, options = {}) {
@@ -108,7 +104,7 @@ test('the cards of a tag: counts and the latest message, fifty at a time, the st
 
   // "latest" opens the thread at the newest citing message.
   await entry(page, `tamo/contact/${JANE_ID}`).getByRole('button', { name: /Cited in/ }).click();
-  await page.locator(`section[data-thread="${PROJECTS}"] [data-message-id="${said.latest}"]`).waitFor();
+  await page.locator(`section[data-thread="${ids.projects}"] [data-message-id="${said.latest}"]`).waitFor();
   assert.deepEqual(errors, []);
   await context.close();
 });

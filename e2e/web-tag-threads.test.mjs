@@ -5,11 +5,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startPageHarness } from './lib/page.mjs';
-import { ids, insert, serviceClient } from './lib/thread-rows.mjs';
-
-const INVOICES = '70000000-0000-4000-8000-000000000001';
-const BANK = '70000000-0000-4000-8000-000000000002';
-const SALES = '40000000-0000-4000-8000-000000000007';
+import { insert, serviceClient } from './lib/thread-rows.mjs';
+import { ids } from './lib/seeded.mjs';
 
 let h;
 let db;
@@ -61,27 +58,27 @@ async function longPress(page, locator, ms = 700) {
 }
 
 test('a thread narrowed by its tags: the bar, a pill, sending and "Show the whole thread"', async () => {
-  const bank = await say(SALES, 'The #bank statement came');
-  const both = await say(SALES, 'Paid through the #bank, see #invoices');
-  const plain = await say(SALES, 'Nothing to tag here');
-  const invoices = await say(SALES, 'One more word about #invoices');
+  const bank = await say(ids.sales, 'The #bank statement came');
+  const both = await say(ids.sales, 'Paid through the #bank, see #invoices');
+  const plain = await say(ids.sales, 'Nothing to tag here');
+  const invoices = await say(ids.sales, 'One more word about #invoices');
   const { context, page, errors } = await open();
-  await showThread(page, SALES);
-  await barChip(page, SALES, 'bank').waitFor();
-  assert.equal(await barChip(page, SALES, 'bank').getAttribute('title'), 'Show only the messages of this thread about bank');
+  await showThread(page, ids.sales);
+  await barChip(page, ids.sales, 'bank').waitFor();
+  assert.equal(await barChip(page, ids.sales, 'bank').getAttribute('title'), 'Show only the messages of this thread about bank');
 
   // One tag: only this thread's messages carrying it, without the chips of other threads.
-  await barChip(page, SALES, 'bank').click();
-  const log = section(page, SALES).getByRole('log');
+  await barChip(page, ids.sales, 'bank').click();
+  const log = section(page, ids.sales).getByRole('log');
   await bubble(page, bank).waitFor();
   await bubble(page, plain).waitFor({ state: 'detached' });
   assert.equal(await bubble(page, invoices).count(), 0);
   assert.equal(await log.locator('[data-thread-chip]').count(), 0);
-  assert.equal(await barChip(page, SALES, 'bank').getAttribute('aria-pressed'), 'true');
+  assert.equal(await barChip(page, ids.sales, 'bank').getAttribute('aria-pressed'), 'true');
 
   // Ctrl-click adds the second tag: only the message carrying both.
-  assert.match(await barChip(page, SALES, 'invoices').getAttribute('title'), /Cmd- or Ctrl-click adds it to the filter/);
-  await barChip(page, SALES, 'invoices').click({ modifiers: ['Control'] });
+  assert.match(await barChip(page, ids.sales, 'invoices').getAttribute('title'), /Cmd- or Ctrl-click adds it to the filter/);
+  await barChip(page, ids.sales, 'invoices').click({ modifiers: ['Control'] });
   await bubble(page, bank).waitFor({ state: 'detached' });
   await bubble(page, both).waitFor();
   await h.screenshot(page, 'thread-tags-narrowed');
@@ -92,30 +89,30 @@ test('a thread narrowed by its tags: the bar, a pill, sending and "Show the whol
   await page.emulateMedia({ colorScheme: 'light' });
 
   // The whole thread again, at its newest message.
-  await section(page, SALES).getByRole('button', { name: 'Show the whole thread' }).click();
+  await section(page, ids.sales).getByRole('button', { name: 'Show the whole thread' }).click();
   await bubble(page, plain).waitFor();
   await page.waitForFunction((id) => {
     const box = document.querySelector(`section[data-thread="${id}"] [role="log"]`);
     return box && box.scrollHeight - box.scrollTop - box.clientHeight < 4;
-  }, SALES, { timeout: 5000 });
-  assert.equal(await section(page, SALES).getByRole('button', { name: 'Show the whole thread' }).count(), 0);
+  }, ids.sales, { timeout: 5000 });
+  assert.equal(await section(page, ids.sales).getByRole('button', { name: 'Show the whole thread' }).count(), 0);
 
   // A pinned tag's pill narrows the thread the same way; a pill of the chosen tag is only text.
-  const pill = bubble(page, invoices).locator(`button[data-pill-id="${INVOICES}"]`);
+  const pill = bubble(page, invoices).locator(`button[data-pill-id="${ids.invoices}"]`);
   assert.equal(await pill.getAttribute('title'), 'Show only the messages of this thread about invoices');
   await pill.click();
   await bubble(page, plain).waitFor({ state: 'detached' });
-  await bubble(page, invoices).locator(`span[data-pill-id="${INVOICES}"]`).waitFor();
+  await bubble(page, invoices).locator(`span[data-pill-id="${ids.invoices}"]`).waitFor();
 
   // Nothing carries a tag the thread does not have: the empty text says so.
-  await barChip(page, SALES, 'bank').click({ modifiers: ['Control'] });
-  await barChip(page, SALES, 'invoices').click({ modifiers: ['Control'] });
+  await barChip(page, ids.sales, 'bank').click({ modifiers: ['Control'] });
+  await barChip(page, ids.sales, 'invoices').click({ modifiers: ['Control'] });
   await bubble(page, both).waitFor();
   // Sending shows the whole thread.
-  const composer = section(page, SALES).getByRole('textbox').first();
+  const composer = section(page, ids.sales).getByRole('textbox').first();
   await composer.fill('Back to everything');
   await composer.press('Enter');
-  await section(page, SALES).getByText('Back to everything').waitFor();
+  await section(page, ids.sales).getByText('Back to everything').waitFor();
   await bubble(page, plain).waitFor();
   assert.deepEqual(errors, []);
   await context.close();
@@ -134,28 +131,28 @@ test('long presses: a sidebar chip opens its menu, a bar chip adds to the filter
   await page.keyboard.press('Escape');
   await menu.waitFor({ state: 'detached' });
 
-  await showThread(page, SALES);
-  await barChip(page, SALES, 'bank').click();
-  await section(page, SALES).getByRole('button', { name: 'Show the whole thread' }).waitFor();
+  await showThread(page, ids.sales);
+  await barChip(page, ids.sales, 'bank').click();
+  await section(page, ids.sales).getByRole('button', { name: 'Show the whole thread' }).waitFor();
   // Held on the second chip: added (as with Ctrl), not opened alone.
-  await longPress(page, barChip(page, SALES, 'invoices'));
+  await longPress(page, barChip(page, ids.sales, 'invoices'));
   await page.waitForFunction(() => document.querySelectorAll('[role="group"][aria-label="Tags of this thread"] [aria-pressed="true"]').length === 2);
   // A short tap opens one tag alone, as a click does.
-  await barChip(page, SALES, 'bank').tap();
+  await barChip(page, ids.sales, 'bank').tap();
   await page.waitForFunction(() => document.querySelectorAll('[role="group"][aria-label="Tags of this thread"] [aria-pressed="true"]').length === 1);
-  assert.equal(await barChip(page, SALES, 'bank').getAttribute('aria-pressed'), 'true');
+  assert.equal(await barChip(page, ids.sales, 'bank').getAttribute('aria-pressed'), 'true');
   assert.deepEqual(errors, []);
   await context.close();
 });
 
 test('"All" shows every message of the agent across threads; a back end without the feed drops the switch', async () => {
   const { context, page, errors } = await open();
-  await showThread(page, ids.adaThread);
-  const scope = section(page, ids.adaThread).getByRole('group', { name: 'Which messages of Ada to show' });
+  await showThread(page, ids.adaDirect);
+  const scope = section(page, ids.adaDirect).getByRole('group', { name: 'Which messages of Ada to show' });
   await scope.getByRole('button', { name: 'All' }).click();
-  const log = section(page, ids.adaThread).getByRole('log');
+  const log = section(page, ids.adaDirect).getByRole('log');
   await bubble(page, ids.adaHello).waitFor();
-  assert.match(await log.locator(`[data-thread-chip="${ids.family}"]`).first().innerText(), /In Family/);
+  assert.match(await log.locator(`[data-thread-chip="${ids.home}"]`).first().innerText(), /In Family/);
   await h.screenshot(page, 'thread-agent-all');
   await scope.getByRole('button', { name: 'Thread' }).click();
   await bubble(page, ids.adaHello).waitFor({ state: 'detached' });
@@ -163,16 +160,16 @@ test('"All" shows every message of the agent across threads; a back end without 
 
   const missing = { status: 404, body: { code: 'PGRST202', message: 'Could not find the function' } };
   const old = await open({ faults: [['/rest/v1/rpc/tag_feed', missing], ['/rest/v1/rpc/thread_tags', missing]] });
-  await showThread(old.page, SALES);
-  await showThread(old.page, ids.adaThread);
-  const oldScope = section(old.page, ids.adaThread).getByRole('group', { name: 'Which messages of Ada to show' });
+  await showThread(old.page, ids.sales);
+  await showThread(old.page, ids.adaDirect);
+  const oldScope = section(old.page, ids.adaDirect).getByRole('group', { name: 'Which messages of Ada to show' });
   await oldScope.getByRole('button', { name: 'All' }).click();
   await oldScope.waitFor({ state: 'detached' });
   // The thread itself stays, and no bar of the thread's tags shows without its procedure.
-  await section(old.page, ids.adaThread).getByRole('log').waitFor();
-  await showThread(old.page, SALES);
-  await section(old.page, SALES).getByText('Nothing to tag here').waitFor();
-  assert.equal(await bar(old.page, SALES).count(), 0);
+  await section(old.page, ids.adaDirect).getByRole('log').waitFor();
+  await showThread(old.page, ids.sales);
+  await section(old.page, ids.sales).getByText('Nothing to tag here').waitFor();
+  assert.equal(await bar(old.page, ids.sales).count(), 0);
   assert.deepEqual([...errors, ...old.errors], []);
   await old.context.close();
 });
@@ -220,7 +217,7 @@ test('a long message folds around the pill of the feed\'s tag', async () => {
   const fold = shown.locator('[data-fold="folded"]');
   await fold.waitFor();
   await shown.locator('[data-fold-lead]').waitFor();
-  const pill = fold.locator(`[data-pill-id="${BANK}"]`);
+  const pill = fold.locator(`[data-pill-id="${ids.bank}"]`);
   const inside = async () => {
     const [box, mark] = [await fold.boundingBox(), await pill.boundingBox()];
     return mark.y >= box.y && mark.y + mark.height <= box.y + box.height;
@@ -255,7 +252,7 @@ test('a long message folds around the pill of the feed\'s tag', async () => {
 
 test('older back ends: tags not kept by the owner, no kinds or tag links, no feed function', async () => {
   const row = (id, name, slug, message_count) => ({ id, family_id: ids.space, name, slug, message_count, last_message_at: null });
-  const rows = [row(INVOICES, 'invoices', 'invoice', 5), row(BANK, 'bank', 'bank', 3)];
+  const rows = [row(ids.invoices, 'invoices', 'invoice', 5), row(ids.bank, 'bank', 'bank', 3)];
   const missing = (code) => ({ status: 404, body: { code, message: 'not on this back end' } });
   const { context, page, errors } = await open({ faults: [['/rest/v1/rpc/list_tags', { status: 200, body: rows }]] });
   // A `tags` table without kinds and without the owner's columns: asking for one is answered as
@@ -299,7 +296,7 @@ test('older back ends: tags not kept by the owner, no kinds or tag links, no fee
   await context.close();
 
   // Without `tag_feed`: a feed of two tags shows the first one's messages; the favourites, the search.
-  const only = await say(SALES, 'Only the #bank on this one');
+  const only = await say(ids.sales, 'Only the #bank on this one');
   await insert(db, 'message_favourites', { message_id: only, account_id: ids.owner });
   const old = await open({ faults: [['/rest/v1/rpc/tag_feed', missing('PGRST202')]] });
   await old.page.goto(`${h.site}?tag=bank,invoice`);
@@ -350,7 +347,7 @@ test('the tags manager says when its first read or a change is refused, and read
     if (method === 'PATCH') return answer(route, 403, { code: '42501', message: 'permission denied for table tags' });
     return route.continue();
   });
-  await say(SALES, 'Only one message is #singular');
+  await say(ids.sales, 'Only one message is #singular');
   await page.goto(`${h.site}?tag=no-such-tag`);
   const manager = page.locator('[data-screen="TagsManager"]');
   await manager.getByRole('alert').filter({ hasText: 'The tags could not be read.' }).waitFor();

@@ -4,12 +4,10 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startPageHarness } from './lib/page.mjs';
+import { ids } from './lib/seeded.mjs';
+import { crmAddress, crmIds } from './lib/crm-stand-in.mjs';
 
-const OWNER = '00000000-0000-4000-8000-000000000001';
-const FAMILY = '10000000-0000-4000-8000-000000000001';
-const HOME = '40000000-0000-4000-8000-000000000001';
-const PROJECTS = '40000000-0000-4000-8000-000000000002';
-const CONTACT = 'https://app.tamo.test/c/c1000000-0000-4000-8000-000000000001/contacts/c2000000-0000-4000-8000-000000000001';
+const CONTACT = crmAddress('contacts', crmIds.jane);
 
 let h;
 let owner;
@@ -30,7 +28,7 @@ async function open(address = 'owner@vell.test', url = h.site) {
   return { context, page, errors };
 }
 
-async function say(client, threadId, body, sender = OWNER) {
+async function say(client, threadId, body, sender = ids.owner) {
   const { data, error } = await client.from('messages').insert({ conversation_id: threadId, sender_kind: 'human', sender_id: sender, kind: 'text', body }).select('id').single();
   if (error) throw error;
   return data.id;
@@ -42,18 +40,18 @@ const feedTitle = (page) => page.getByTestId('feed-title');
 const log = (page, name) => page.getByRole('log', { name });
 
 test('a hashtag makes its feed: chips, paging, the address, filters, pills, the composer and the share link', async () => {
-  await say(owner, PROJECTS, 'Words to keep #quotes');
+  await say(owner, ids.projects, 'Words to keep #quotes');
   const { context, page, errors } = await open();
   // "#quotes" writes the seeded tag "quote" (the plural mark is dropped).
   await chip(page, 'quote').click();
   await feedTitle(page).getByText('quote').waitFor();
   await log(page, 'quote').getByText('Words to keep').waitFor();
   await addressIs(page, /[?&]tag=quote(&|$)/);
-  assert.match(await log(page, 'quote').locator(`[data-thread-chip="${PROJECTS}"]`).last().innerText(), /In Projects/);
+  assert.match(await log(page, 'quote').locator(`[data-thread-chip="${ids.projects}"]`).last().innerText(), /In Projects/);
 
   // Live: another message with the hashtag comes in while the feed is shown.
   const member = await h.userClient('member@vell.test');
-  await say(member, HOME, 'A second #quotes from Mia, about the invoices', '00000000-0000-4000-8000-000000000003');
+  await say(member, ids.home, 'A second #quotes from Mia, about the invoices', ids.member);
   await log(page, 'quote').getByText('A second').waitFor({ timeout: 15_000 });
 
   // A pill of another tag opens that tag's feed; back with the chip.
@@ -74,22 +72,22 @@ test('a hashtag makes its feed: chips, paging, the address, filters, pills, the 
 
   // The composer writes to the newest writable thread and appends the hashtag.
   const to = page.getByLabel('The thread this message goes to');
-  assert.equal(await to.inputValue(), HOME);
+  assert.equal(await to.inputValue(), ids.home);
   await page.getByLabel('Write a message…').fill('From the feed');
   await page.getByLabel('Write a message…').press('Enter');
   await log(page, 'quote').getByText('From the feed').waitFor({ timeout: 15_000 });
   const sent = await owner.from('messages').select('body, conversation_id').eq('body', 'From the feed #quote');
-  assert.deepEqual(sent.data, [{ body: 'From the feed #quote', conversation_id: HOME }]);
+  assert.deepEqual(sent.data, [{ body: 'From the feed #quote', conversation_id: ids.home }]);
 
   // A reply goes to its message's thread whatever "To" names.
   await log(page, 'quote').getByText('Words to keep').click({ button: 'right' });
   await page.getByRole('menuitem', { name: 'Reply' }).click();
-  assert.equal(await to.inputValue(), PROJECTS);
+  assert.equal(await to.inputValue(), ids.projects);
   await page.getByLabel('Write a message…').fill('Answer in #quotes');
   await page.getByLabel('Write a message…').press('Enter');
   await log(page, 'quote').getByText('Answer in').waitFor({ timeout: 15_000 });
   const answer = await owner.from('messages').select('body, conversation_id, reply_to').eq('body', 'Answer in #quotes').single();
-  assert.equal(answer.data.conversation_id, PROJECTS);
+  assert.equal(answer.data.conversation_id, ids.projects);
   assert.ok(answer.data.reply_to, 'sent as a reply');
 
   // The share link opens the feed in a second window.
@@ -104,9 +102,9 @@ test('a hashtag makes its feed: chips, paging, the address, filters, pills, the 
 });
 
 test('feed pages of fifty, older on demand', async () => {
-  const { data: tag } = await owner.rpc('create_tag', { p_family_id: FAMILY, p_name: 'paged' });
+  const { data: tag } = await owner.rpc('create_tag', { p_family_id: ids.space, p_name: 'paged' });
   const rows = Array.from({ length: 55 }, (_, i) => ({
-    conversation_id: PROJECTS, sender_kind: 'human', sender_id: OWNER, kind: 'text', body: `Paged ${String(i).padStart(2, '0')} #paged`,
+    conversation_id: ids.projects, sender_kind: 'human', sender_id: ids.owner, kind: 'text', body: `Paged ${String(i).padStart(2, '0')} #paged`,
   }));
   const { error } = await owner.from('messages').insert(rows);
   assert.ifError(error);
@@ -134,8 +132,8 @@ test('an address naming no tag opens the manager, for the owner only', async () 
 });
 
 test('the search finds a new message with its hits marked, and the tag chip narrows it', async () => {
-  await say(owner, PROJECTS, 'The zebra crossing is painted');
-  await say(owner, HOME, 'Another zebra, in the invoices');
+  await say(owner, ids.projects, 'The zebra crossing is painted');
+  await say(owner, ids.home, 'Another zebra, in the invoices');
   const { page, errors } = await open();
   await chip(page, 'invoices').waitFor();
   await page.getByRole('button', { name: 'Search the messages' }).first().click();
@@ -158,12 +156,12 @@ test('the search finds a new message with its hits marked, and the tag chip narr
 
   // A hit opens its thread at the message.
   await page.getByTestId('search-results').locator('[data-hit]').click();
-  await page.locator(`section[data-thread="${HOME}"]`).waitFor();
+  await page.locator(`section[data-thread="${ids.home}"]`).waitFor();
   assert.deepEqual(errors, []);
 });
 
 test('a search the back end does not answer says so, and is never shown as no hit', async () => {
-  await say(owner, HOME, 'The okapi was seen at noon');
+  await say(owner, ids.home, 'The okapi was seen at noon');
   const { page, errors } = await open();
   await chip(page, 'invoices').waitFor();
   await h.fault(page, '/rest/v1/rpc/search_messages', { status: 503, body: { code: '57014', message: 'the request took too long and was stopped: try again' } });
@@ -194,7 +192,7 @@ test('readers are given and withdrawn from the feed', async () => {
   await panel.locator('[data-reader="Bruno"]').waitFor();
   await panel.getByRole('button', { name: 'Withdraw from Bruno' }).click();
   await panel.locator('[data-reader="Bruno"]').waitFor({ state: 'detached' });
-  const { data } = await owner.from('agent_grants').select('revoked_at').eq('kind', 'tag').eq('agent_id', '20000000-0000-4000-8000-000000000002');
+  const { data } = await owner.from('agent_grants').select('revoked_at').eq('kind', 'tag').eq('agent_id', ids.bruno);
   assert.ok(data.length >= 1 && data.every((g) => g.revoked_at));
 });
 
@@ -257,15 +255,15 @@ test('the tags manager creates, renames, pins, hides and restores, sorts, filter
 });
 
 test('the favourites feed follows "Add to Favourites"', async () => {
-  const kept = await say(owner, PROJECTS, 'A message kept before');
-  const id = await say(owner, PROJECTS, 'A message worth keeping');
-  assert.ifError((await owner.from('message_favourites').insert({ message_id: kept, account_id: OWNER })).error);
+  const kept = await say(owner, ids.projects, 'A message kept before');
+  const id = await say(owner, ids.projects, 'A message worth keeping');
+  assert.ifError((await owner.from('message_favourites').insert({ message_id: kept, account_id: ids.owner })).error);
   const { page } = await open();
   await page.getByTitle('List the favourite messages').click();
   const feed = log(page, 'Favourite messages');
   await feed.getByText('A message kept before').waitFor();
   assert.equal(await feed.getByText('A message worth keeping').count(), 0);
-  assert.ifError((await owner.from('message_favourites').insert({ message_id: id, account_id: OWNER })).error);
+  assert.ifError((await owner.from('message_favourites').insert({ message_id: id, account_id: ids.owner })).error);
   await feed.getByText('A message worth keeping').waitFor({ timeout: 15_000 });
   await owner.from('message_favourites').delete().eq('message_id', kept);
   await feed.getByText('A message kept before').waitFor({ state: 'detached', timeout: 15_000 });

@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startPageHarness } from './lib/page.mjs';
-import { bubble, ids, insert, openThread, serviceClient } from './lib/thread-rows.mjs';
+import { bubble, insert, openThread, serviceClient } from './lib/thread-rows.mjs';
+import { ids } from './lib/seeded.mjs';
 
 let h;
 let db;
@@ -47,8 +48,8 @@ async function openAs(address, threadId, { hold } = {}) {
 
 describe('messages of a thread', () => {
   test('a sent text shows only when the channel brings it, in both people\'s windows', async () => {
-    const owner = await openAs('owner@vell.test', ids.miaThread, { hold: true });
-    const member = await openAs('member@vell.test', ids.miaThread);
+    const owner = await openAs('owner@vell.test', ids.memberDirect, { hold: true });
+    const member = await openAs('member@vell.test', ids.memberDirect);
     await owner.page.getByText('Hi Olivia, a private word').waitFor();
     const field = owner.page.getByRole('textbox', { name: 'Write a message…' });
     await field.fill('Lunch at noon?');
@@ -64,7 +65,7 @@ describe('messages of a thread', () => {
   });
 
   test('"   " sends nothing', async () => {
-    const { page, context } = await openAs('owner@vell.test', ids.miaThread);
+    const { page, context } = await openAs('owner@vell.test', ids.memberDirect);
     const posts = [];
     page.on('request', (r) => r.method() === 'POST' && r.url().includes('/rest/v1/messages') && posts.push(r.url()));
     const field = page.getByRole('textbox', { name: 'Write a message…' });
@@ -77,7 +78,7 @@ describe('messages of a thread', () => {
   });
 
   test('files dropped on the thread are sent one message each, named by their files', async () => {
-    const { page, context } = await openAs('owner@vell.test', ids.miaThread);
+    const { page, context } = await openAs('owner@vell.test', ids.memberDirect);
     const drop = await page.evaluateHandle(() => {
       const data = new DataTransfer();
       for (const [name, type] of [['notes.txt', 'text/plain'], ['plan.pdf', 'application/pdf'], ['photo.png', 'image/png']]) {
@@ -91,7 +92,7 @@ describe('messages of a thread', () => {
     await view.dispatchEvent('drop', { dataTransfer: drop });
     await page.getByText('plan.pdf').waitFor({ timeout: 10_000 });
     await page.getByText('photo.png').waitFor({ timeout: 10_000 });
-    const { data } = await db.from('messages').select('kind,body,attachment_ids').eq('conversation_id', ids.miaThread)
+    const { data } = await db.from('messages').select('kind,body,attachment_ids').eq('conversation_id', ids.memberDirect)
       .in('kind', ['file', 'image']).order('created_at');
     assert.deepEqual(data.map((m) => [m.kind, m.body]), [['file', 'notes.txt'], ['file', 'plan.pdf'], ['image', 'photo.png']]);
     const { data: files } = await db.from('attachments').select('object_path,bucket,mime_type').in('id', data.flatMap((m) => m.attachment_ids));
@@ -103,8 +104,8 @@ describe('messages of a thread', () => {
   });
 
   test('a file message is named by its file name, not by its stored path', async () => {
-    const { page, context } = await openAs('owner@vell.test', ids.family);
-    const file = bubble(page, ids.file);
+    const { page, context } = await openAs('owner@vell.test', ids.home);
+    const file = bubble(page, ids.statement);
     await file.waitFor();
     assert.match(await file.textContent(), /statement\.pdf/);
     assert.doesNotMatch(await file.textContent(), /5a000000/);
@@ -112,7 +113,7 @@ describe('messages of a thread', () => {
   });
 
   test('a message moved in from another thread shows in date order, saying where it came from', async () => {
-    const [earlier] = await insert(db, 'messages', [{ conversation_id: ids.family, sender_kind: 'human', sender_id: ids.owner,
+    const [earlier] = await insert(db, 'messages', [{ conversation_id: ids.home, sender_kind: 'human', sender_id: ids.owner,
       kind: 'text', body: 'Moved over: the invoice list', created_at: new Date(Date.now() - 60_000).toISOString() }]);
     await insert(db, 'messages', [{ conversation_id: ids.projects, sender_kind: 'human', sender_id: ids.guest, kind: 'text',
       body: 'Newest in projects', created_at: new Date().toISOString() }]);
@@ -130,7 +131,7 @@ describe('messages of a thread', () => {
 
   test('who is working shows from the jobs the test agent writes, and its answer arrives live', async () => {
     const agent = await h.fakeAgent([{ match: 'books', activity: 'Reading the books', delay_ms: 2500, reply: 'The books are tidy.' }]);
-    const { page, context } = await openAs('owner@vell.test', ids.adaThread);
+    const { page, context } = await openAs('owner@vell.test', ids.adaDirect);
     const field = page.getByRole('textbox', { name: 'Write a message…' });
     await field.fill('Ada, how are the books?');
     await field.press('Enter');
@@ -145,7 +146,7 @@ describe('messages of a thread', () => {
 
   test('an answer that failed says no agent could answer, with the job\'s error and Retry', async () => {
     const agent = await h.fakeAgent([{ match: 'fail', error: 'the model is out of reach' }]);
-    const { page, context } = await openAs('owner@vell.test', ids.adaThread);
+    const { page, context } = await openAs('owner@vell.test', ids.adaDirect);
     const field = page.getByRole('textbox', { name: 'Write a message…' });
     await field.fill('please fail now');
     await field.press('Enter');
@@ -163,15 +164,15 @@ describe('messages of a thread', () => {
   });
 
   test('a refused read keeps the messages shown and the cached thread', async () => {
-    const { page, context } = await openAs('owner@vell.test', ids.family);
+    const { page, context } = await openAs('owner@vell.test', ids.home);
     await page.getByText('Hello, I keep the invoices.').waitFor();
-    const cached = () => page.evaluate(() => new Promise((done) => {
+    const cached = () => page.evaluate((thread) => new Promise((done) => {
       const open = indexedDB.open('vell-cache', 1);
       open.onsuccess = () => {
-        const get = open.result.transaction('kv').objectStore('kv').get('thread:40000000-0000-4000-8000-000000000001');
+        const get = open.result.transaction('kv').objectStore('kv').get(`thread:${thread}`);
         get.onsuccess = () => done(get.result?.value?.messages?.length ?? null);
       };
-    }));
+    }), ids.home);
     let before = null;
     for (let i = 0; i < 50 && !(before > 5); i++) {
       await sleep(100);
@@ -193,7 +194,7 @@ describe('messages of a thread', () => {
 
 describe('reactions', () => {
   test('counts show on the pill, and a failed removal puts the reaction back', async () => {
-    const { page, context } = await openAs('owner@vell.test', ids.family);
+    const { page, context } = await openAs('owner@vell.test', ids.home);
     const hello = bubble(page, ids.adaHello);
     await hello.waitFor();
     await hello.getByRole('article').click({ button: 'right' });
@@ -216,8 +217,8 @@ describe('reactions', () => {
 
 describe('forwarding and markdown', () => {
   test('a voice message forwards as its transcript, quoted under its author and group', async () => {
-    const { page, context } = await openAs('owner@vell.test', ids.family);
-    const voice = bubble(page, ids.voice);
+    const { page, context } = await openAs('owner@vell.test', ids.home);
+    const voice = bubble(page, ids.voiceNote);
     await voice.waitFor();
     await voice.getByRole('article').click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Forward to…' }).click();
@@ -228,15 +229,15 @@ describe('forwarding and markdown', () => {
     await dialog.getByRole('button', { name: 'Forward' }).click();
     await dialog.waitFor({ state: 'detached' });
     await voice.getByText('Forwarded to Projects').waitFor();
-    const { data } = await db.from('messages').select('kind,body,attachment_ids,forwarded_from').eq('conversation_id', ids.projects).eq('forwarded_from', ids.voice);
-    assert.deepEqual(data, [{ kind: 'text', body: '**Olivia Owner** · Family\n\n> a voice note about the invoices', attachment_ids: [], forwarded_from: ids.voice }]);
+    const { data } = await db.from('messages').select('kind,body,attachment_ids,forwarded_from').eq('conversation_id', ids.projects).eq('forwarded_from', ids.voiceNote);
+    assert.deepEqual(data, [{ kind: 'text', body: '**Olivia Owner** · Family\n\n> a voice note about the invoices', attachment_ids: [], forwarded_from: ids.voiceNote }]);
     await context.close();
   });
 
   test('an agent\'s HTML is shown as text and runs nothing', async () => {
-    const [row] = await insert(db, 'messages', [{ conversation_id: ids.family, sender_kind: 'agent', sender_id: ids.ada, kind: 'text',
+    const [row] = await insert(db, 'messages', [{ conversation_id: ids.home, sender_kind: 'agent', sender_id: ids.ada, kind: 'text',
       body: 'Look: <img src=x onerror="window.__ran=1"> and **bold** <script>window.__ran=2</script>' }]);
-    const { page, context } = await openAs('owner@vell.test', ids.family);
+    const { page, context } = await openAs('owner@vell.test', ids.home);
     const message = bubble(page, row.id);
     await message.waitFor();
     assert.equal(await message.locator('img[src="x"], script').count(), 0);

@@ -8,16 +8,10 @@ import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startPageHarness } from './lib/page.mjs';
+import { ids } from './lib/seeded.mjs';
 
 const root = resolve(fileURLToPath(import.meta.url), '../..');
 const fromBackend = createRequire(join(root, 'backend/package.json'));
-const SPACE = '10000000-0000-4000-8000-000000000001';
-const OWNER = '00000000-0000-4000-8000-000000000001';
-const ADA = '20000000-0000-4000-8000-000000000001';
-const BRUNO = '20000000-0000-4000-8000-000000000002';
-const PROJECTS = '40000000-0000-4000-8000-000000000002';
-const ADA_DIRECT = '40000000-0000-4000-8000-000000000003';
-const SALES = '40000000-0000-4000-8000-000000000007';
 
 let h;
 let service;
@@ -53,7 +47,7 @@ const pick = (d, name) => d.getByRole('checkbox', { name: new RegExp(`^${name}\\
 
 test('"New thread" with one agent reuses its direct thread; with two it asks for a name and a face and makes a group', async () => {
   const { context, page, errors, writes } = await open('owner@vell.test');
-  await row(page, SALES).waitFor();
+  await row(page, ids.sales).waitFor();
   await page.getByRole('button', { name: 'New thread' }).first().click();
   const d = dialog(page, 'New thread');
   await d.waitFor();
@@ -64,7 +58,7 @@ test('"New thread" with one agent reuses its direct thread; with two it asks for
   await h.screenshot(page, 'thread-dialog-one-agent');
   await d.getByRole('button', { name: 'Create' }).click();
   await d.waitFor({ state: 'detached' });
-  await page.locator(`section[data-thread="${ADA_DIRECT}"]`).waitFor();
+  await page.locator(`section[data-thread="${ids.adaDirect}"]`).waitFor();
   assert.deepEqual(writes.filter((w) => w.path === '/rest/v1/conversations'), [], 'no thread is made');
 
   await page.getByRole('button', { name: 'New thread' }).first().click();
@@ -97,7 +91,7 @@ test('"New thread" with one agent reuses its direct thread; with two it asks for
   assert.equal(made[0].kind, 'group');
   assert.deepEqual(made[0].face, { kind: 'icon', icon: 'rocket', tone: 'success' });
   const members = (await service.from('conversation_members').select('member_id, answer_order').eq('conversation_id', made[0].id).eq('member_kind', 'agent').order('answer_order')).data;
-  assert.deepEqual(members, [{ member_id: BRUNO, answer_order: 1 }, { member_id: ADA, answer_order: 2 }]);
+  assert.deepEqual(members, [{ member_id: ids.bruno, answer_order: 1 }, { member_id: ids.ada, answer_order: 2 }]);
   await page.locator(`section[data-thread="${made[0].id}"]`).waitFor();
   assert.equal(await row(page, made[0].id).getAttribute('aria-current'), 'true');
   assert.deepEqual(errors, []);
@@ -106,26 +100,26 @@ test('"New thread" with one agent reuses its direct thread; with two it asks for
 
 test('an archived direct thread is restored and shown, never a second one made', async () => {
   const owner = await h.userClient('owner@vell.test');
-  assert.equal((await owner.rpc('archive_conversation', { p_conversation_id: ADA_DIRECT })).error, null);
+  assert.equal((await owner.rpc('archive_conversation', { p_conversation_id: ids.adaDirect })).error, null);
   const { context, page, writes } = await open('owner@vell.test');
-  await row(page, SALES).waitFor();
-  assert.equal(await row(page, ADA_DIRECT).count(), 0);
+  await row(page, ids.sales).waitFor();
+  assert.equal(await row(page, ids.adaDirect).count(), 0);
   await page.getByRole('button', { name: 'New thread' }).first().click();
   const d = dialog(page, 'New thread');
   await pick(d, 'Ada').click();
   await d.getByRole('button', { name: 'Create' }).click();
-  await page.locator(`section[data-thread="${ADA_DIRECT}"]`).waitFor();
-  await row(page, ADA_DIRECT).waitFor();
+  await page.locator(`section[data-thread="${ids.adaDirect}"]`).waitFor();
+  await row(page, ids.adaDirect).waitFor();
   assert.deepEqual(writes.filter((w) => w.path === '/rest/v1/conversations'), []);
-  assert.equal((await service.from('conversations').select('archived_at').eq('id', ADA_DIRECT).single()).data.archived_at, null);
-  const direct = (await service.from('conversation_members').select('conversation_id, conversations!inner(kind)').eq('member_id', ADA).eq('conversations.kind', 'direct')).data;
+  assert.equal((await service.from('conversations').select('archived_at').eq('id', ids.adaDirect).single()).data.archived_at, null);
+  const direct = (await service.from('conversation_members').select('conversation_id, conversations!inner(kind)').eq('member_id', ids.ada).eq('conversations.kind', 'direct')).data;
   assert.equal(direct.length, 1);
   await context.close();
 });
 
 test('a direct thread\'s title typed in its members dialog is saved and shown', async () => {
   const { context, page, writes } = await open('owner@vell.test');
-  await row(page, ADA_DIRECT).click({ button: 'right' });
+  await row(page, ids.adaDirect).click({ button: 'right' });
   await page.getByRole('menuitem', { name: 'Members' }).click();
   const d = dialog(page, 'Members');
   const title = d.getByLabel('Name of the group');
@@ -136,15 +130,15 @@ test('a direct thread\'s title typed in its members dialog is saved and shown', 
   await d.waitFor({ state: 'detached' });
   const patch = writes.find((w) => w.method === 'PATCH' && w.path === '/rest/v1/conversations');
   assert.deepEqual(patch?.body, { title: 'Ada, the books' });
-  await row(page, ADA_DIRECT).getByText('Ada, the books').waitFor();
-  await service.from('conversations').update({ title: 'Ada' }).eq('id', ADA_DIRECT);
+  await row(page, ids.adaDirect).getByText('Ada, the books').waitFor();
+  await service.from('conversations').update({ title: 'Ada' }).eq('id', ids.adaDirect);
   await context.close();
 });
 
 test('the Groups tab: a save without changes sends no patch but saves the members; Rename opens on the title', async () => {
   const { context, page, writes } = await open('owner@vell.test', { path: '/settings/groups' });
   const tab = page.getByTestId('groups-tab');
-  const salesRow = tab.locator(`li[data-thread="${SALES}"]`);
+  const salesRow = tab.locator(`li[data-thread="${ids.sales}"]`);
   await salesRow.waitFor();
   assert.match(await salesRow.locator('p').nth(1).innerText(), /^Ada, Bruno · You, /);
   await h.screenshot(page, 'groups-tab');
@@ -160,11 +154,11 @@ test('the Groups tab: a save without changes sends no patch but saves the member
   assert.deepEqual(writes.filter((w) => w.path === '/rest/v1/conversations'), [], 'no patch');
   const memberWrites = writes.filter((w) => w.path === '/rest/v1/conversation_members').map((w) => w.method);
   assert.deepEqual(memberWrites, ['DELETE', 'POST', 'POST']);
-  const order = (await service.from('conversation_members').select('member_id, answer_order').eq('conversation_id', SALES).eq('member_kind', 'agent').order('answer_order')).data;
-  assert.deepEqual(order, [{ member_id: ADA, answer_order: 1 }, { member_id: BRUNO, answer_order: 2 }]);
+  const order = (await service.from('conversation_members').select('member_id, answer_order').eq('conversation_id', ids.sales).eq('member_kind', 'agent').order('answer_order')).data;
+  assert.deepEqual(order, [{ member_id: ids.ada, answer_order: 1 }, { member_id: ids.bruno, answer_order: 2 }]);
 
   // The common-thread switch on Projects (Bruno alone): the other active agents join after him.
-  await tab.locator(`li[data-thread="${PROJECTS}"]`).getByRole('button', { name: 'Members' }).click();
+  await tab.locator(`li[data-thread="${ids.projects}"]`).getByRole('button', { name: 'Members' }).click();
   await d.getByRole('switch', { name: "The family's thread" }).click();
   assert.equal(await pick(d, 'Bruno').getAttribute('aria-label'), 'Bruno (1)');
   assert.equal(await pick(d, 'Ada').getAttribute('aria-label'), 'Ada (2)');
@@ -181,7 +175,7 @@ test('the Groups tab: a save without changes sends no patch but saves the member
   await context.close();
 
   const shell = await open('owner@vell.test');
-  await row(shell.page, PROJECTS).click({ button: 'right' });
+  await row(shell.page, ids.projects).click({ button: 'right' });
   await shell.page.getByRole('menuitem', { name: 'Rename' }).click();
   const r = dialog(shell.page, 'Group settings');
   await r.waitFor();
@@ -191,9 +185,9 @@ test('the Groups tab: a save without changes sends no patch but saves the member
 
 test('the delete dialog shows the counts ("…" when unread) and deletes; Restore brings an archived thread back', async () => {
   const owner = await h.userClient('owner@vell.test');
-  const scratch = (await owner.from('conversations').insert({ family_id: SPACE, kind: 'group', title: 'Scratch', created_by: OWNER }).select('id').single()).data.id;
-  await owner.from('conversation_members').insert([{ conversation_id: scratch, member_kind: 'human', member_id: OWNER }, { conversation_id: scratch, member_kind: 'agent', member_id: ADA, answer_order: 1 }]);
-  await owner.from('messages').insert([1, 2, 3].map((n) => ({ conversation_id: scratch, sender_kind: 'human', sender_id: OWNER, kind: 'text', body: `note ${n}` })));
+  const scratch = (await owner.from('conversations').insert({ family_id: ids.space, kind: 'group', title: 'Scratch', created_by: ids.owner }).select('id').single()).data.id;
+  await owner.from('conversation_members').insert([{ conversation_id: scratch, member_kind: 'human', member_id: ids.owner }, { conversation_id: scratch, member_kind: 'agent', member_id: ids.ada, answer_order: 1 }]);
+  await owner.from('messages').insert([1, 2, 3].map((n) => ({ conversation_id: scratch, sender_kind: 'human', sender_id: ids.owner, kind: 'text', body: `note ${n}` })));
 
   const { context, page } = await open('owner@vell.test', { path: '/settings/groups' });
   const tab = page.getByTestId('groups-tab');
@@ -214,22 +208,22 @@ test('the delete dialog shows the counts ("…" when unread) and deletes; Restor
   assert.deepEqual((await service.from('conversations').select('id').eq('id', scratch)).data, []);
 
   // Archived: listed with Restore; restoring puts it back among the groups.
-  assert.equal((await owner.rpc('archive_conversation', { p_conversation_id: PROJECTS })).error, null);
+  assert.equal((await owner.rpc('archive_conversation', { p_conversation_id: ids.projects })).error, null);
   await page.reload();
   const archived = tab.getByRole('list', { name: 'Archived' });
-  const projects = archived.locator(`li[data-thread="${PROJECTS}"]`);
+  const projects = archived.locator(`li[data-thread="${ids.projects}"]`);
   await projects.waitFor();
   await h.screenshot(page, 'groups-tab-archived');
   await projects.getByRole('button', { name: 'Restore' }).click();
-  await tab.locator(`li[data-thread="${PROJECTS}"]`).filter({ has: page.getByRole('button', { name: 'Members' }) }).waitFor();
+  await tab.locator(`li[data-thread="${ids.projects}"]`).filter({ has: page.getByRole('button', { name: 'Members' }) }).waitFor();
   await tab.getByText('No archived thread.').waitFor();
-  assert.equal((await service.from('conversations').select('archived_at').eq('id', PROJECTS).single()).data.archived_at, null);
+  assert.equal((await service.from('conversations').select('archived_at').eq('id', ids.projects).single()).data.archived_at, null);
   await context.close();
 });
 
 test('a member who is not the owner reads a group\'s settings without any way to edit them', async () => {
   const { context, page, errors } = await open('member@vell.test', { colorScheme: 'dark' });
-  await row(page, SALES).click();
+  await row(page, ids.sales).click();
   await page.getByRole('button', { name: 'Group settings' }).click();
   const d = dialog(page, 'Group settings');
   await d.getByText('No purpose yet.').waitFor();
@@ -239,7 +233,7 @@ test('a member who is not the owner reads a group\'s settings without any way to
   await h.screenshot(page, 'thread-dialog-read-member-night');
   await d.getByRole('button', { name: 'Close' }).click();
   await d.waitFor({ state: 'detached' });
-  await row(page, SALES).click({ button: 'right' });
+  await row(page, ids.sales).click({ button: 'right' });
   const items = await page.getByRole('menu').getByRole('menuitem').allInnerTexts();
   for (const ownerOnly of ['Rename', 'Members', 'Delete thread']) assert.ok(!items.includes(ownerOnly), ownerOnly);
   assert.deepEqual(errors, []);

@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startPageHarness } from './lib/page.mjs';
-import { bubble, ids, insert, openThread, serviceClient } from './lib/thread-rows.mjs';
+import { bubble, insert, openThread, serviceClient } from './lib/thread-rows.mjs';
+import { ids } from './lib/seeded.mjs';
 
 let h;
 let db;
@@ -33,10 +34,10 @@ describe('the message list', () => {
   test('day lines read "Yesterday" and "Today"', async () => {
     const day = 24 * 60 * 60 * 1000;
     const [yesterday, today] = await insert(db, 'messages', [
-      { conversation_id: ids.adaThread, sender_kind: 'human', sender_id: ids.owner, kind: 'text', body: 'Written yesterday', created_at: new Date(Date.now() - day).toISOString() },
-      { conversation_id: ids.adaThread, sender_kind: 'agent', sender_id: ids.ada, kind: 'text', body: 'Answered today', created_at: new Date().toISOString() },
+      { conversation_id: ids.adaDirect, sender_kind: 'human', sender_id: ids.owner, kind: 'text', body: 'Written yesterday', created_at: new Date(Date.now() - day).toISOString() },
+      { conversation_id: ids.adaDirect, sender_kind: 'agent', sender_id: ids.ada, kind: 'text', body: 'Answered today', created_at: new Date().toISOString() },
     ]);
-    const { page, context } = await openAs('owner@vell.test', ids.adaThread, { viewport: { width: 1100, height: 760 } });
+    const { page, context } = await openAs('owner@vell.test', ids.adaDirect, { viewport: { width: 1100, height: 760 } });
     await bubble(page, today.id).waitFor();
     const lines = await page.getByRole('separator').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
     assert.deepEqual(lines.slice(-2), ['Yesterday', 'Today']);
@@ -46,7 +47,7 @@ describe('the message list', () => {
   });
 
   test('the menu lists its entries in order, and reacting adds "Remove reaction"', async () => {
-    const { page, context } = await openAs('owner@vell.test', ids.family, { viewport: { width: 1100, height: 760 } });
+    const { page, context } = await openAs('owner@vell.test', ids.home, { viewport: { width: 1100, height: 760 } });
     const hello = bubble(page, ids.adaHello);
     await hello.waitFor();
     await hello.getByRole('article').click({ button: 'right', position: { x: 20, y: 10 } });
@@ -74,7 +75,7 @@ describe('the message list', () => {
   });
 
   test('night colours, and a narrow window', async () => {
-    const night = await openAs('owner@vell.test', ids.family, { viewport: { width: 1100, height: 760 }, colorScheme: 'dark' });
+    const night = await openAs('owner@vell.test', ids.home, { viewport: { width: 1100, height: 760 }, colorScheme: 'dark' });
     await bubble(night.page, ids.adaHello).waitFor();
     await h.screenshot(night.page, 'thread-night');
     await night.context.close();
@@ -85,7 +86,7 @@ describe('the message list', () => {
   });
 
   test('offline, Move, Archive and Delete are not offered', async () => {
-    const { page, context } = await openAs('owner@vell.test', ids.family);
+    const { page, context } = await openAs('owner@vell.test', ids.home);
     await bubble(page, ids.adaHello).waitFor();
     await context.setOffline(true);
     await bubble(page, ids.adaHello).getByRole('article').click({ button: 'right' });
@@ -100,10 +101,10 @@ describe('the message list', () => {
 describe('archive, delete, forward', () => {
   test('archiving waits five seconds for an undo before it is written', async () => {
     const [first, second] = await insert(db, 'messages', [
-      { conversation_id: ids.adaThread, sender_kind: 'human', sender_id: ids.owner, kind: 'text', body: 'Archive me, then undo' },
-      { conversation_id: ids.adaThread, sender_kind: 'human', sender_id: ids.owner, kind: 'text', body: 'Archive me for good' },
+      { conversation_id: ids.adaDirect, sender_kind: 'human', sender_id: ids.owner, kind: 'text', body: 'Archive me, then undo' },
+      { conversation_id: ids.adaDirect, sender_kind: 'human', sender_id: ids.owner, kind: 'text', body: 'Archive me for good' },
     ]);
-    const { page, context } = await openAs('owner@vell.test', ids.adaThread);
+    const { page, context } = await openAs('owner@vell.test', ids.adaDirect);
     const patches = [];
     page.on('request', (r) => r.method() === 'PATCH' && r.url().includes('/rest/v1/messages') && patches.push(r.url()));
     await bubble(page, first.id).getByRole('article').click({ button: 'right' });
@@ -126,8 +127,8 @@ describe('archive, delete, forward', () => {
   });
 
   test('the delete confirmation says what goes', async () => {
-    const [row] = await insert(db, 'messages', [{ conversation_id: ids.adaThread, sender_kind: 'human', sender_id: ids.owner, kind: 'text', body: 'Delete me' }]);
-    const { page, context } = await openAs('owner@vell.test', ids.adaThread);
+    const [row] = await insert(db, 'messages', [{ conversation_id: ids.adaDirect, sender_kind: 'human', sender_id: ids.owner, kind: 'text', body: 'Delete me' }]);
+    const { page, context } = await openAs('owner@vell.test', ids.adaDirect);
     await bubble(page, row.id).getByRole('article').click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Delete…' }).click();
     const dialog = page.getByRole('alertdialog');
@@ -141,7 +142,7 @@ describe('archive, delete, forward', () => {
   });
 
   test('the forward dialog lists agents, people and groups, and asks for a choice', async () => {
-    const { page, context } = await openAs('owner@vell.test', ids.family, { viewport: { width: 1100, height: 760 } });
+    const { page, context } = await openAs('owner@vell.test', ids.home, { viewport: { width: 1100, height: 760 } });
     await bubble(page, ids.adaHello).getByRole('article').click({ button: 'right' });
     await page.getByRole('menuitem', { name: 'Forward to…' }).click();
     const dialog = page.getByRole('dialog', { name: 'Forward to…' });
@@ -187,7 +188,7 @@ describe('archive, delete, forward', () => {
     const { data } = await db.from('messages').select('conversation_id,handed_to,body').ilike('body', '%can you check the plan%');
     const original = data.find((m) => m.conversation_id === ids.projects);
     assert.deepEqual(original.handed_to, [ids.ada]);
-    const copy = data.find((m) => m.conversation_id === ids.adaThread);
+    const copy = data.find((m) => m.conversation_id === ids.adaDirect);
     assert.equal(copy?.body, '**Olivia Owner** · Projects\n\n> @ada can you check the plan?');
     await context.close();
   });
@@ -200,7 +201,7 @@ describe('the name prompt', () => {
     const context = await h.newProfile();
     await h.signedIn(context, 'member@vell.test');
     const page = await context.newPage();
-    await page.goto(`${h.site}?thread=${ids.family}`);
+    await page.goto(`${h.site}?thread=${ids.home}`);
     const dialog = page.getByRole('dialog', { name: 'What is your name?' });
     await dialog.waitFor({ timeout: 10_000 });
     await dialog.getByText('The people and agents of your groups will call you by it.').waitFor();
@@ -220,9 +221,9 @@ describe('the name prompt', () => {
 
 describe('the common thread, empty', () => {
   test('greets with who answers here and how to call them', async () => {
-    await db.from('messages').delete().eq('conversation_id', ids.family);
-    await db.from('conversations').update({ last_message_at: null }).eq('id', ids.family);
-    const { page, context } = await openAs('owner@vell.test', ids.family, { viewport: { width: 1100, height: 760 } });
+    await db.from('messages').delete().eq('conversation_id', ids.home);
+    await db.from('conversations').update({ last_message_at: null }).eq('id', ids.home);
+    const { page, context } = await openAs('owner@vell.test', ids.home, { viewport: { width: 1100, height: 760 } });
     await page.getByRole('heading', { name: 'Welcome to Maison Test' }).waitFor();
     for (const line of ['Ada and Bruno answer here.', 'One agent answers: the one whose work it is.',
       '@ and a first name call an agent in particular.', '@all asks everyone, each in turn.']) {

@@ -18,7 +18,7 @@ import { startProviderStandIn } from '../../e2e/lib/provider-stand-in.mjs';
 const root = resolve(fileURLToPath(import.meta.url), '../../..');
 const rounds = Number(process.argv[2] ?? 40);
 const block = 5;
-const runtimeId = '31000000-0000-4000-8000-000000000001';
+const runtimeId = ids.laptop;
 
 const backend = await startBackend('vell_bench_runner');
 const provider = await startProviderStandIn();

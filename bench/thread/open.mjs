@@ -4,7 +4,8 @@
 // Usage: node bench/thread/open.mjs [rounds]   (default 5)
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startPageHarness } from '../../e2e/lib/page.mjs';
-import { ids, insert, serviceClient, showThread } from '../../e2e/lib/thread-rows.mjs';
+import { insert, serviceClient, showThread } from '../../e2e/lib/thread-rows.mjs';
+import { ids } from '../../e2e/lib/seeded.mjs';
 
 const rounds = Number(process.argv[2] ?? 5);
 const COUNT = 2000;

@@ -1,28 +1,10 @@
-// Seeded ids and a service client for the thread tests: rows written as the back end's own
-// services write them (messages at a chosen time, agents' messages), read back to check.
+// A service client for the thread tests: rows written as the back end's own services write
+// them (messages at a chosen time, agents' messages), read back to check.
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { root } from './page.mjs';
 
 const fromBackend = createRequire(join(root, 'backend/package.json'));
-
-export const ids = {
-  owner: '00000000-0000-4000-8000-000000000001',
-  admin: '00000000-0000-4000-8000-000000000002',
-  member: '00000000-0000-4000-8000-000000000003',
-  guest: '00000000-0000-4000-8000-000000000004',
-  space: '10000000-0000-4000-8000-000000000001',
-  ada: '20000000-0000-4000-8000-000000000001',
-  bruno: '20000000-0000-4000-8000-000000000002',
-  family: '40000000-0000-4000-8000-000000000001',
-  projects: '40000000-0000-4000-8000-000000000002',
-  adaThread: '40000000-0000-4000-8000-000000000003',
-  miaThread: '40000000-0000-4000-8000-000000000004',
-  voice: '60000000-0000-4000-8000-000000000003',
-  file: '60000000-0000-4000-8000-000000000005',
-  proposal: '60000000-0000-4000-8000-000000000006',
-  adaHello: '60000000-0000-4000-8000-000000000002',
-};
 
 export function serviceClient(h) {
   const { createClient } = fromBackend('@supabase/supabase-js');
