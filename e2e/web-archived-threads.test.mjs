@@ -5,13 +5,9 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startPageHarness } from './lib/page.mjs';
+import { ids } from './lib/seeded.mjs';
 
-const OWNER = '00000000-0000-4000-8000-000000000001';
-const MEMBER = '00000000-0000-4000-8000-000000000003';
-const BRUNO = '20000000-0000-4000-8000-000000000002';
-const PROJECTS = '40000000-0000-4000-8000-000000000002';
-const MEMBER_DIRECT = '40000000-0000-4000-8000-000000000004';
-const SEEDED_THREADS = [1, 2, 3, 4, 5, 6, 7].map((n) => `40000000-0000-4000-8000-00000000000${n}`);
+const SEEDED_THREADS = [ids.home, ids.projects, ids.adaDirect, ids.memberDirect, ids.website, ids.elsewhereHome, ids.sales];
 
 let h;
 let owner;
@@ -43,11 +39,11 @@ const archivedAt = async (id) => {
 };
 
 test('after the owner archived their direct thread, the person\'s click on the owner\'s row opens a new one; the archive stays', async () => {
-  const archived = await owner.rpc('archive_conversation', { p_conversation_id: MEMBER_DIRECT });
+  const archived = await owner.rpc('archive_conversation', { p_conversation_id: ids.memberDirect });
   assert.equal(archived.error, null, archived.error?.message);
 
   const { context, page, errors } = await open('member@vell.test');
-  await row(page, `person:${OWNER}`).click();
+  await row(page, `person:${ids.owner}`).click();
   // The window may have opened its first thread by itself meanwhile: the click's thread is
   // none of the seeded ones (the archived one included).
   const opened = shownThread(page);
@@ -62,31 +58,31 @@ test('after the owner archived their direct thread, the person\'s click on the o
   await opened.getByText('Back again, in a thread of our own').waitFor();
   // The owner's row is now that thread's.
   await row(page, id).waitFor();
-  assert.equal(await row(page, `person:${OWNER}`).count(), 0);
+  assert.equal(await row(page, `person:${ids.owner}`).count(), 0);
   await h.screenshot(page, 'archived-direct-new-thread-member');
 
-  assert.ok(await archivedAt(MEMBER_DIRECT), 'the owner\'s archive is kept');
+  assert.ok(await archivedAt(ids.memberDirect), 'the owner\'s archive is kept');
   const { data: members } = await owner.from('conversation_members').select('member_id').eq('conversation_id', id).eq('member_kind', 'human');
-  assert.deepEqual(members.map((m) => m.member_id).sort(), [OWNER, MEMBER].sort());
+  assert.deepEqual(members.map((m) => m.member_id).sort(), [ids.owner, ids.member].sort());
 
   // The owner finds it under People, with the person's message, and the old one still archived.
   const ownerSide = await open('owner@vell.test');
   await row(ownerSide.page, id).click();
   await shownThread(ownerSide.page).getByText('Back again, in a thread of our own').waitFor();
-  assert.equal(await row(ownerSide.page, MEMBER_DIRECT).count(), 0);
+  assert.equal(await row(ownerSide.page, ids.memberDirect).count(), 0);
   assert.deepEqual([...errors, ...ownerSide.errors], []);
   await ownerSide.context.close();
   await context.close();
 });
 
 test('a click that lands on an archived thread says so: an agent row for a guest, a search hit with Restore for the owner', async () => {
-  const archived = await owner.rpc('archive_conversation', { p_conversation_id: PROJECTS });
+  const archived = await owner.rpc('archive_conversation', { p_conversation_id: ids.projects });
   assert.equal(archived.error, null, archived.error?.message);
 
   // The guest's only thread with Bruno is the archived group: the row says it is archived,
   // with nothing the guest may not do.
   const guest = await open('guest@vell.test');
-  await row(guest.page, `agent:${BRUNO}`).click();
+  await row(guest.page, `agent:${ids.bruno}`).click();
   const notice = guest.page.getByTestId('archived-thread');
   await notice.getByRole('heading', { name: '« Projects » is archived.' }).waitFor();
   await notice.getByText('Out of the list, answered by no one, still searchable.').waitFor();
@@ -96,12 +92,12 @@ test('a click that lands on an archived thread says so: an agent row for a guest
 
   // On a narrow window the notice takes the place of the sidebar, with the way back.
   const narrow = await open('guest@vell.test', { viewport: { width: 420, height: 760 } });
-  await row(narrow.page, `agent:${BRUNO}`).click();
+  await row(narrow.page, `agent:${ids.bruno}`).click();
   await narrow.page.getByTestId('archived-thread').getByRole('heading', { name: '« Projects » is archived.' }).waitFor();
   assert.equal(await sidebar(narrow.page).count(), 0);
   await h.screenshot(narrow.page, 'archived-thread-guest-narrow');
   await narrow.page.getByRole('button', { name: 'Groups' }).click();
-  await row(narrow.page, `agent:${BRUNO}`).waitFor();
+  await row(narrow.page, `agent:${ids.bruno}`).waitFor();
   assert.deepEqual([...guest.errors, ...narrow.errors], []);
   await narrow.context.close();
 
@@ -114,9 +110,9 @@ test('a click that lands on an archived thread says so: an agent row for a guest
   await ownerNotice.getByRole('heading', { name: '« Projects » is archived.' }).waitFor();
   await h.screenshot(page, 'archived-thread-owner-night');
   await ownerNotice.getByRole('button', { name: 'Restore' }).click();
-  await page.locator(`main section[data-thread="${PROJECTS}"]`).getByText('Projects kick-off with spaces in it').waitFor();
-  assert.equal(await archivedAt(PROJECTS), null);
-  await row(page, PROJECTS).waitFor();
+  await page.locator(`main section[data-thread="${ids.projects}"]`).getByText('Projects kick-off with spaces in it').waitFor();
+  assert.equal(await archivedAt(ids.projects), null);
+  await row(page, ids.projects).waitFor();
   assert.deepEqual(errors, []);
   await context.close();
 });
