@@ -258,59 +258,69 @@ test('judging rows as other people is the realtime service\'s alone', async () =
   }
 });
 
-test('one share: each subscriber sees what their own reads show, a failing check and a gone account cost only their own', async () => {
-  const config = loadConfig();
-  const db = new pg.Client({ host: config.db_host, port: config.db_port, database: 'vell_test_realtime',
-    user: 'authenticator', password: config.secrets.db_authenticator_password });
-  await db.connect();
+// The rows of each table put to one share of subscribers, once as the share comes and once with a
+// subscriber whose check fails in its middle (then every subscriber is judged again on its own).
+const judged: { table: string; rows: string[]; note: string }[] = [
   // A plain message, a reply draft (owners only), a direct thread's message and another space's.
-  const messages = [ids.welcome, ids.replyDraft, ids.privateWord, ids.elsewhereMessage];
-  const readers: Who[] = ['owner', 'member', 'guest', 'outsider'];
-  const expected = new Map<string, string[]>();
-  for (const who of readers) {
-    const { data, error } = await people[who]!.from('messages').select('id').in('id', messages);
-    assert.equal(error, null);
-    expected.set(who, messages.filter((m) => data!.some((r) => r.id === m)));
-  }
-  assert.deepEqual(expected.get('owner'), messages.slice(0, 3), 'the owner reads the reply draft');
-  assert.ok(!expected.get('member')!.includes(ids.replyDraft), 'a member does not');
-  const auth = (sub: string) => ({ role: 'authenticated', claims: { sub, role: 'authenticated' } });
-  // The failing check and the gone account sit between others of the same share.
-  const share: [string, { role: string; claims: object }, string[] | 'failed' | 'gone'][] = [
-    ['owner', auth(ids.owner), expected.get('owner')!],
-    ['member', auth(ids.member), expected.get('member')!],
-    ['a token whose subject is no account id', auth('not-an-id'), 'failed'],
-    ['guest', auth(ids.guest), expected.get('guest')!],
-    ['a deleted account', auth('00000000-0000-4000-8000-0000000000ff'), 'gone'],
-    ['outsider', auth(ids.outsider), expected.get('outsider')!],
-    ['the service', { role: 'service_role', claims: {} }, messages],
-    ['anonymous', { role: 'anon', claims: {} }, []],
-  ];
-  try {
-    await db.query('begin');
-    await db.query("select set_config('role', 'service_role', true)");
-    const rows = (await db.query('select jsonb_agg(to_jsonb(m) order by array_position($1::uuid[], m.id)) as rows from messages m where m.id = any ($1)',
-      [messages])).rows[0].rows;
-    const answer = await db.query("select subscriber, ord, outcome from realtime.visible_rows('messages', $1::jsonb, $2::jsonb)",
-      [JSON.stringify(share.map(([, s]) => s)), JSON.stringify(rows)]);
-    const after = await db.query("select current_user as role, current_setting('request.jwt.claims', true) as claims");
-    await db.query('rollback');
-    share.forEach(([name, , want], at) => {
-      const mine = answer.rows.filter((r) => r.subscriber === at + 1);
-      if (want === 'failed' || want === 'gone') {
-        assert.equal(mine.length, 1, name);
-        assert.equal(mine[0].ord, null, name);
-        assert.match(mine[0].outcome, want === 'gone' ? /^gone$/ : /^failed: /, name);
-      } else {
-        assert.ok(mine.every((r) => r.outcome === 'visible'), name);
-        assert.deepEqual(mine.map((r) => messages[r.ord - 1]).sort(), [...want].sort(), name);
+  { table: 'messages', rows: [ids.welcome, ids.replyDraft, ids.privateWord, ids.elsewhereMessage], note: 'threads and owned threads' },
+  // The space's threads (the owner's direct thread with an agent, the group the guest sees) and another space's home.
+  { table: 'conversations', rows: [ids.home, ids.projects, ids.adaDirect, ids.memberDirect, ids.sales, ids.elsewhereHome], note: 'spaces and threads' },
+];
+for (const { table, rows: chosen, note } of judged) {
+  test(`one share judging ${table} (${note}): each subscriber sees what their own reads show; a failing check and a gone account cost only their own`, async () => {
+    const config = loadConfig();
+    const db = new pg.Client({ host: config.db_host, port: config.db_port, database: 'vell_test_realtime',
+      user: 'authenticator', password: config.secrets.db_authenticator_password });
+    await db.connect();
+    const readers: Who[] = ['owner', 'member', 'guest', 'outsider'];
+    const expected = new Map<string, string[]>();
+    for (const who of readers) {
+      const { data, error } = await people[who]!.from(table).select('id').in('id', chosen);
+      assert.equal(error, null);
+      expected.set(who, chosen.filter((id) => data!.some((r) => r.id === id)));
+    }
+    // The rows tell the people apart, so a subscriber judged with another's sets would show.
+    assert.equal(new Set(readers.map((w) => expected.get(w)!.join())).size, readers.length, `${table}: the rows tell the people apart`);
+    const auth = (sub: string) => ({ role: 'authenticated', claims: { sub, role: 'authenticated' } });
+    const everyone: [string, { role: string; claims: object }, string[] | 'failed' | 'gone'][] = [
+      ['owner', auth(ids.owner), expected.get('owner')!],
+      ['member', auth(ids.member), expected.get('member')!],
+      ['a token whose subject is no account id', auth('not-an-id'), 'failed'],
+      ['guest', auth(ids.guest), expected.get('guest')!],
+      ['a deleted account', auth('00000000-0000-4000-8000-0000000000ff'), 'gone'],
+      ['outsider', auth(ids.outsider), expected.get('outsider')!],
+      ['the service', { role: 'service_role', claims: {} }, chosen],
+      ['anonymous', { role: 'anon', claims: {} }, []],
+    ];
+    try {
+      for (const share of [everyone.filter(([, , want]) => want !== 'failed'), everyone]) {
+        await db.query('begin');
+        await db.query("select set_config('role', 'service_role', true)");
+        const rows = (await db.query(`select jsonb_agg(to_jsonb(t) order by array_position($1::uuid[], t.id)) as rows from public.${table} t where t.id = any ($1)`,
+          [chosen])).rows[0].rows;
+        const answer = await db.query('select subscriber, ord, outcome from realtime.visible_rows($1, $2::jsonb, $3::jsonb)',
+          [table, JSON.stringify(share.map(([, s]) => s)), JSON.stringify(rows)]);
+        const after = await db.query("select current_user as role");
+        await db.query('rollback');
+        share.forEach(([name, , want], at) => {
+          const mine = answer.rows.filter((r) => r.subscriber === at + 1);
+          const what = `${table}, ${name}, in a share of ${share.length}`;
+          if (want === 'failed' || want === 'gone') {
+            assert.equal(mine.length, 1, what);
+            assert.equal(mine[0].ord, null, what);
+            assert.match(mine[0].outcome, want === 'gone' ? /^gone$/ : /^failed: /, what);
+          } else {
+            assert.ok(mine.every((r) => r.outcome === 'visible'), what);
+            assert.deepEqual(mine.map((r) => chosen[r.ord - 1]).sort(), [...want].sort(), what);
+          }
+        });
+        assert.equal(after.rows[0].role, 'service_role', 'the caller is itself again afterwards');
       }
-    });
-    assert.equal(after.rows[0].role, 'service_role', 'the caller is itself again afterwards');
-  } finally {
-    await db.end();
-  }
-});
+    } finally {
+      await db.end();
+    }
+  });
+}
 
 describe('the subscription lifecycle', () => {
   test('a dropped socket rejoins with a second SUBSCRIBED and delivers again', async () => {
