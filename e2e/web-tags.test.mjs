@@ -131,6 +131,25 @@ test('an address naming no tag opens the manager, for the owner only', async () 
   assert.equal(await memberPage.getByRole('menu').count(), 0);
 });
 
+test('the search opened while the space is still loading stays in front when the first thread comes', async () => {
+  const context = await h.newProfile();
+  await h.signedIn(context, 'owner@vell.test');
+  // The threads arrive late, as on a slow network.
+  await context.route(/\/rest\/v1\/conversations/, async (route) => {
+    await new Promise((r) => setTimeout(r, 1500));
+    await route.continue();
+  });
+  const page = await context.newPage();
+  await page.goto(h.site);
+  await page.getByRole('button', { name: 'Search the messages' }).first().click();
+  const field = page.getByRole('searchbox', { name: 'Search the messages' });
+  await field.waitFor();
+  await page.getByRole('navigation', { name: 'Groups' }).locator(`button[data-row="${ids.home}"]`).waitFor();
+  await page.waitForTimeout(300);
+  assert.equal(await field.isVisible(), true);
+  await context.close();
+});
+
 test('the search finds a new message with its hits marked, and the tag chip narrows it', async () => {
   await say(owner, ids.projects, 'The zebra crossing is painted');
   await say(owner, ids.home, 'Another zebra, in the invoices');

@@ -171,14 +171,15 @@ export function SpaceShell({ session, client, texts, lead }: SpaceShellProps) {
     if (!space.loading) prefetchWhenIdle();
   }, [space.loading]);
 
-  // The first thread, by itself, once per space.
+  // The first thread, by itself, once per space. It goes behind whatever the user opened while
+  // the space was loading (the search, a feed), which stays in front.
   useEffect(() => {
     if (!familyId || firstTriedFor.current === familyId) return;
     const pick = firstThread({ loaded: !space.loading, signedIn: true, ordered, current: thread, narrow });
     if (pick === undefined) return;
     firstTriedFor.current = familyId;
-    if (pick) openThread(pick);
-  }, [familyId, space.loading, ordered, thread, narrow, openThread]);
+    if (pick) setThread(pick);
+  }, [familyId, space.loading, ordered, thread, narrow]);
 
   // The window's thread goes to the program and to the back end's visit log.
   useEffect(() => {
