@@ -4,6 +4,7 @@ import { Check } from 'lucide-react';
 import { cn } from '../kit/cn';
 import { isNarrow, menuPosition, SHEET_CLOSE_SWIPE, type Point } from './placement';
 import { firstItem, useMenuKeys } from './useMenuKeys';
+import { useKeptInside } from './useKeptInside';
 
 export interface MenuItem {
   label: string;
@@ -33,6 +34,7 @@ export function ContextMenu({ point, items, close, title }: ContextMenuProps) {
   const [swipe, setSwipe] = useState<{ start: number; offset: number } | null>(null);
   const sheet = !!title && isNarrow();
   const radio = items.some((item) => item.checked !== undefined);
+  const at = useKeptInside(box, menuPosition(point, items.length, { width: window.innerWidth, height: window.innerHeight }));
 
   useLayoutEffect(() => {
     opener.current = document.activeElement;
@@ -122,9 +124,8 @@ export function ContextMenu({ point, items, close, title }: ContextMenuProps) {
     );
   }
 
-  const at = menuPosition(point, items.length, { width: window.innerWidth, height: window.innerHeight });
   return createPortal(
-    <div ref={box} className="fixed z-50 min-w-[200px] max-w-[20rem] rounded-lg border border-line bg-paper shadow-xl" style={{ left: at.x, top: at.y }}>
+    <div ref={box} className="fixed z-50 max-h-[calc(100vh-1rem)] min-w-[200px] max-w-[20rem] overflow-y-auto rounded-lg border border-line bg-paper shadow-xl" style={{ left: at.x, top: at.y }}>
       {list}
     </div>,
     document.body,

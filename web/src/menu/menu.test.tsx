@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { ContextMenu, type MenuItem } from './ContextMenu';
 import { useMenuKeys } from './useMenuKeys';
-import { menuPosition } from './placement';
+import { keptInside, menuPosition } from './placement';
 
 afterEach(cleanup);
 
@@ -171,5 +171,32 @@ describe('menuPosition', () => {
     [{ x: 300, y: 100 }, 30, { x: 300, y: 8 }],
   ])('%j with %i items stands at %j', (point, items, at) => {
     expect(menuPosition(point, items, viewport)).toEqual(at);
+  });
+});
+
+describe('keptInside', () => {
+  const viewport = { width: 1100, height: 735 };
+  it.each([
+    ['fits where it opens', { x: 360, y: 100 }, { width: 240, height: 360 }, { x: 360, y: 100 }],
+    ['taller than the room below: raised to end 8 px above the bottom', { x: 360, y: 395 }, { width: 240, height: 360 }, { x: 360, y: 367 }],
+    ['wider than the room on the right: moved left', { x: 1000, y: 100 }, { width: 240, height: 100 }, { x: 852, y: 100 }],
+    ['larger than the window: its top left corner stays in', { x: 300, y: 300 }, { width: 2000, height: 900 }, { x: 8, y: 8 }],
+    ['opened past the top left corner: moved in', { x: -20, y: -5 }, { width: 100, height: 100 }, { x: 8, y: 8 }],
+  ])('%s', (_, at, size, expected) => {
+    expect(keptInside(at, size, viewport)).toEqual(expected);
+  });
+});
+
+describe('a menu taller than its guess', () => {
+  it('is raised until its last item is inside the window', () => {
+    const rect = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockReturnValue({ x: 0, y: 0, left: 0, top: 0, right: 240, bottom: 500, width: 240, height: 500, toJSON: () => ({}) });
+    try {
+      const items = Array.from({ length: 3 }, (_, i) => ({ label: `Item ${i}`, action: () => {} }));
+      render(<ContextMenu point={{ x: 20, y: window.innerHeight - 50 }} items={items} close={() => {}} />);
+      const box = screen.getByRole('menu').parentElement!;
+      expect(parseFloat(box.style.top)).toBe(window.innerHeight - 500 - 8);
+    } finally {
+      rect.mockRestore();
+    }
   });
 });

@@ -22,3 +22,13 @@ export function menuPosition(point: Point, items: number, viewport: { width: num
 export function isNarrow(width: number = typeof window === 'undefined' ? 1024 : window.innerWidth): boolean {
   return width < NARROW_WIDTH;
 }
+
+/**
+ * The box moved up and left, as little as it takes, so that all of it stands inside the window
+ * with `margin` to spare; a box larger than the window keeps its top left corner in.
+ */
+export function keptInside(at: Point, size: { width: number; height: number }, viewport: { width: number; height: number }, margin = MENU_LEFT_MARGIN): Point {
+  const x = Math.max(margin, Math.min(at.x, viewport.width - size.width - margin));
+  const y = Math.max(margin, Math.min(at.y, viewport.height - size.height - margin));
+  return { x, y };
+}

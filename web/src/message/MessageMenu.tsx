@@ -3,6 +3,7 @@ import { useEffect, useLayoutEffect, useRef, type ReactNode } from 'react';
 import { cn } from '../kit/cn';
 import { followPointer } from '../menu/ContextMenu';
 import { firstItem, useMenuKeys } from '../menu/useMenuKeys';
+import { useKeptInside } from '../menu/useKeptInside';
 
 export const REACTIONS = ['👍', '👎', '❤️'] as const;
 const KEEP_FROM_RIGHT = 300;
@@ -32,7 +33,8 @@ export function menuPlace(at: { x: number; y: number }, width: number, height: n
 
 export function MessageMenu({ at, reactions, entries, onClose, label }: MessageMenuProps) {
   const box = useRef<HTMLDivElement>(null);
-  const place = menuPlace(at, window.innerWidth, window.innerHeight);
+  const guess = menuPlace(at, window.innerWidth, window.innerHeight);
+  const place = useKeptInside(box, { x: guess.left, y: guess.top });
 
   useLayoutEffect(() => {
     const before = document.activeElement as HTMLElement | null;
@@ -64,8 +66,8 @@ export function MessageMenu({ at, reactions, entries, onClose, label }: MessageM
   };
 
   return (
-    <div ref={box} role="menu" aria-label={label} onKeyDown={move} style={place}
-      className="fixed z-50 w-60 rounded-xl border border-line bg-paper p-1 text-sm text-ink shadow-xl">
+    <div ref={box} role="menu" aria-label={label} onKeyDown={move} style={{ left: place.x, top: place.y }}
+      className="fixed z-50 max-h-[calc(100vh-1rem)] w-60 overflow-y-auto rounded-xl border border-line bg-paper p-1 text-sm text-ink shadow-xl">
       {reactions ? (
         <div role="group" className="mb-1 flex justify-around border-b border-line px-1 pb-1">
           {REACTIONS.map((emoji) => {

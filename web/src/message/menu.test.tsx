@@ -34,4 +34,16 @@ describe('the message menu', () => {
     fireEvent.keyDown(document.activeElement!, { key: 'End' });
     expect(name()).toBe('Remind me');
   });
+
+  it('stands wholly inside the window once its real height is known', () => {
+    const rect = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockReturnValue({ x: 0, y: 0, left: 0, top: 0, right: 240, bottom: 420, width: 240, height: 420, toJSON: () => ({}) });
+    try {
+      const entries = ['Reply', 'Forward to...', 'Move to...', 'Copy', 'Full screen', 'Archive', 'Delete...'].map((label) => ({ key: label, label, run: () => {} }));
+      render(<MessageMenu at={{ x: 360, y: window.innerHeight - 20 }} label="Ada" reactions={{ given: [], toggle: () => {} }} onClose={() => {}} entries={entries} />);
+      const menu = screen.getByRole('menu', { name: 'Ada' });
+      expect(parseFloat(menu.style.top) + 420).toBe(window.innerHeight - 8);
+    } finally {
+      rect.mockRestore();
+    }
+  });
 });
