@@ -34,11 +34,12 @@ export function Switch({ label, hint, badge, checked, onChange, disabled, disabl
         disabled={disabled}
         onClick={() => onChange(!checked)}
         className={cn(
-          'relative inline-flex h-6 w-10 shrink-0 items-center rounded-full transition-colors disabled:cursor-not-allowed disabled:opacity-50',
-          checked ? 'bg-brand-solid' : 'bg-track border border-line',
+          'relative inline-flex h-6 w-10 shrink-0 items-center rounded-full transition-colors outline-none focus-visible:ring-2 focus-visible:ring-brand focus-visible:ring-offset-2 focus-visible:ring-offset-paper disabled:cursor-not-allowed disabled:opacity-50',
+          // Off reads as a grey track in both palettes, so the white knob stands out on it.
+          checked ? 'bg-brand-solid' : 'bg-ink-faint/45',
         )}
       >
-        <span className={cn('inline-block size-4 rounded-full bg-paper shadow transition-transform', checked ? 'translate-x-5' : 'translate-x-1')} />
+        <span className={cn('inline-block size-4 rounded-full bg-white shadow transition-transform', checked ? 'translate-x-5' : 'translate-x-1')} />
       </button>
     </div>
   );
