@@ -30,7 +30,7 @@ export function SpaceHeader({ name, picture, texts, onSearch, onNewThread, onSwi
     onSwitcher?.({ x: rect.left, y: rect.bottom + 4 });
   };
   return (
-    <div className="flex h-12 shrink-0 items-center gap-1 border-b border-line px-2">
+    <div className="flex h-14 shrink-0 items-center gap-1 border-b border-line px-2">
       {onSwitcher ? (
         <button
           type="button"

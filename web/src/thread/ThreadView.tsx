@@ -63,7 +63,7 @@ export interface ThreadViewSeams {
 const byName = <T extends { name: string }>(list: T[]) => [...list].sort((a, b) => a.name.localeCompare(b.name));
 
 function Header({ children }: { children: ReactNode }) {
-  return <header className="flex min-h-14 items-center gap-3 border-b border-line bg-paper px-4 py-2">{children}</header>;
+  return <header className="flex h-14 shrink-0 items-center gap-3 border-b border-line bg-paper px-4 py-1.5">{children}</header>;
 }
 
 /** The thread inside its sheet layer: pages, media and messages open over it. */
