@@ -112,7 +112,9 @@ export function AgentForm({ texts, draft, creating, isOwner, runtimes, error, bu
         </div>
       </SettingsCard>
 
-      <div className="sticky bottom-0 z-10 -mx-1 flex flex-wrap items-center gap-3 border-t border-line bg-bg/95 px-1 py-3 backdrop-blur">
+      {/* Stuck to the pane's very bottom edge (past its padding), on the pane's own colour, so no
+          field shows through or below it while the form scrolls. */}
+      <div className="sticky -bottom-5 z-10 -mx-1 flex flex-wrap items-center gap-3 border-t border-line bg-bg px-1 py-3">
         <PrimaryButton disabled={busy}>{texts.save}</PrimaryButton>
         <QuietButton onClick={onCancel}>{texts.cancel}</QuietButton>
         <FormNotice error={error} className="min-w-0 flex-1" />
