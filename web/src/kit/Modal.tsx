@@ -19,13 +19,15 @@ interface ModalProps {
   name?: string;
   /** Lets the browser check required fields before submitting. */
   validate?: boolean;
+  /** A dialog whose height changes from step to step keeps its top edge still, so its buttons do not jump. */
+  anchor?: 'centre' | 'top';
 }
 
 /**
  * A modal form over the window. Focus starts on the first field marked `autoFocus`, else the
  * first control; Tab stays inside; focus goes back where it was when the dialog goes.
  */
-export function Modal({ labelledBy, describedBy, onDismiss, onSubmit, className, children, name, validate = false }: ModalProps) {
+export function Modal({ labelledBy, describedBy, onDismiss, onSubmit, className, children, name, validate = false, anchor = 'centre' }: ModalProps) {
   const box = useRef<HTMLFormElement>(null);
 
   useEffect(() => {
@@ -51,7 +53,7 @@ export function Modal({ labelledBy, describedBy, onDismiss, onSubmit, className,
   };
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/40 p-4" onMouseDown={(event) => event.target === event.currentTarget && onDismiss?.()}>
+    <div className={cn('fixed inset-0 z-50 flex justify-center bg-black/40 p-4', anchor === 'top' ? 'items-start pt-[8vh]' : 'items-center')} onMouseDown={(event) => event.target === event.currentTarget && onDismiss?.()}>
       <form
         ref={box}
         role="dialog"
@@ -65,7 +67,7 @@ export function Modal({ labelledBy, describedBy, onDismiss, onSubmit, className,
           onSubmit?.(event);
         }}
         onKeyDown={onKeyDown}
-        className={cn('flex max-h-[calc(100vh-2rem)] w-full max-w-lg flex-col overflow-hidden rounded-xl border border-line bg-paper shadow-xl', className)}
+        className={cn('flex w-full max-w-lg flex-col overflow-hidden rounded-xl border border-line bg-paper shadow-xl', anchor === 'top' ? 'max-h-[calc(92vh-1rem)]' : 'max-h-[calc(100vh-2rem)]', className)}
       >
         {children}
       </form>

@@ -47,7 +47,7 @@ export function OnboardingDialog({ space, texts, onClose }: OnboardingProps) {
   const forward = () => (last ? void close() : setAt(step + 1));
 
   return (
-    <Modal labelledBy={titleId} describedBy={introId} name="onboarding" onSubmit={forward} className="max-w-xl">
+    <Modal labelledBy={titleId} describedBy={introId} name="onboarding" onSubmit={forward} className="max-w-xl" anchor="top">
       <div className="space-y-1 border-b border-line px-6 pb-4 pt-5">
         <h2 id={titleId} className="text-lg font-semibold text-ink">{t.title}</h2>
         <p id={introId} className="text-sm text-ink-soft">{t.intro}</p>
