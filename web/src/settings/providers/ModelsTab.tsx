@@ -23,6 +23,8 @@ export function ModelsTab({ texts, space, data }: PaneProps) {
   const fetching = useRef(new Set<ProviderId>());
   const [notice, setNotice] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
+  // The provider the last action was about: its outcome shows in that card, beside the button pressed.
+  const [about, setAbout] = useState<ProviderId | null>(null);
   const [busy, setBusy] = useState(false);
 
   // Model servers that need no key are listed once they are connected, so their models show as a list.
@@ -38,9 +40,10 @@ export function ModelsTab({ texts, space, data }: PaneProps) {
     }
   }, [runtimes, detected]);
 
-  const act = async (work: () => Promise<string | null | void>) => {
+  const act = async (preset: ProviderPreset, work: () => Promise<string | null | void>) => {
     if (busy) return;
     setBusy(true);
+    setAbout(preset.id);
     setNotice(null);
     setError(null);
     try {
@@ -59,7 +62,7 @@ export function ModelsTab({ texts, space, data }: PaneProps) {
   };
 
   const connect = (p: ProviderPreset) =>
-    act(async () => {
+    act(p, async () => {
       const plan = planConnect(p, { key: keyField.current?.value ?? '', address });
       if (plan.problem) throw new Error(texts[plan.problem]);
       if (plan.key && !isDesktop()) throw new Error(fill(texts.keyNeedsShell, { name: p.id }));
@@ -81,14 +84,14 @@ export function ModelsTab({ texts, space, data }: PaneProps) {
       return `${texts[p.label]} · ${texts.connected}`;
     });
 
-  const saveModel = (runtime: RuntimeRow, model: string) =>
-    act(async () => {
+  const saveModel = (p: ProviderPreset, runtime: RuntimeRow, model: string) =>
+    act(p, async () => {
       const { model: _was, ...config } = runtime.config ?? {};
       await data.saveRuntime({ id: runtime.id, name: runtime.name, kind: runtime.kind, config: model ? { ...config, model } : config });
     });
 
   const detect = (p: ProviderPreset, runtime: RuntimeRow) =>
-    act(async () => {
+    act(p, async () => {
       const at = typeof runtime.config?.base_url === 'string' ? runtime.config.base_url : p.baseUrl ?? '';
       const ids = at ? await listModels(at, null, p.kind === 'local_runner').catch(() => []) : [];
       if (!ids.length) throw new Error(texts.detectFailed);
@@ -119,13 +122,13 @@ export function ModelsTab({ texts, space, data }: PaneProps) {
             forgetTyped();
             setOpen(null);
           }}
-          onModel={saveModel}
+          onModel={(runtime, model) => saveModel(p, runtime, model)}
           onDetect={(runtime) => detect(p, runtime)}
-          onRunner={(runtime, runnerId) => act(() => data.saveRuntime({ id: runtime.id, name: runtime.name, kind: runtime.kind, runner_id: runnerId }))}
-          onDisconnect={(runtime) => act(() => data.removeRuntime(runtime.id))}
+          onRunner={(runtime, runnerId) => act(p, () => data.saveRuntime({ id: runtime.id, name: runtime.name, kind: runtime.kind, runner_id: runnerId }))}
+          onDisconnect={(runtime) => act(p, () => data.removeRuntime(runtime.id))}
+          outcome={about === p.id ? <FormNotice error={error} notice={notice} className="mt-3" /> : null}
         />
       ))}
-      <FormNotice error={error} notice={notice} />
     </div>
   );
 }

@@ -28,6 +28,8 @@ interface ProviderCardProps {
   onDetect(runtime: RuntimeRow): void;
   onRunner(runtime: RuntimeRow, runnerId: string | null): void;
   onDisconnect(runtime: RuntimeRow): void;
+  /** What the last action on this provider came to, shown at the card's foot. */
+  outcome?: React.ReactNode;
 }
 
 function Pill({ text }: { text: string }) {
@@ -191,6 +193,7 @@ export function ProviderCard(props: ProviderCardProps) {
         {action ? <div className="shrink-0">{action}</div> : null}
       </div>
       {formOpen ? <ConnectForm {...props} /> : null}
+      {props.outcome}
     </SettingsCard>
   );
 }
