@@ -48,7 +48,9 @@ function Page({ data }: { data: NotionSheetData }) {
       ))}
       {data.body.length ? (
         <div className="mt-6 flex flex-col gap-3 font-msg text-[length:var(--msg-size)] leading-relaxed text-ink">
-          {data.body.map((text, i) => <p key={i} className="whitespace-pre-line">{text}</p>)}
+          {data.body.map((block, i) => (block.heading
+            ? <h3 key={i} className="mt-2 font-sans text-base font-semibold text-ink first:mt-0">{block.text}</h3>
+            : <p key={i} className="whitespace-pre-line">{block.text}</p>))}
         </div>
       ) : null}
     </article>

@@ -77,7 +77,21 @@ describe('Notion pages', () => {
       { url: 'https://www.notion.so/AAAAAAAA000000000000000000000000', title: 'A', status: 'Done' },
       { url: 'https://www.notion.so/cccccccc000000000000000000000000', title: 'C', status: null },
     ] }]);
-    expect(sheet.body).toEqual(['P0', 'P2', 'P3', 'P4', 'P5', 'P6', 'P7', 'P8', 'P9', 'P10', 'P11', 'P12']);
+    expect(sheet.body.map((b) => b.text)).toEqual(['P0', 'P2', 'P3', 'P4', 'P5', 'P6', 'P7', 'P8', 'P9', 'P10', 'P11', 'P12']);
     expect(sheet.properties).toHaveLength(4);
+  });
+
+  it('the sheet marks the headings among its blocks', () => {
+    const blocks = [
+      { type: 'heading_1', heading_1: { rich_text: rich('Plan') } },
+      { type: 'paragraph', paragraph: { rich_text: rich('First.') } },
+      { type: 'heading_3', heading_3: { rich_text: rich('Later') } },
+      { type: 'bulleted_list_item', bulleted_list_item: { rich_text: rich('a') } },
+      { type: 'heading_2', heading_2: { rich_text: rich('') } },
+      { type: 'image', image: {} },
+    ];
+    expect(notionSheetData({ page, blocks }, 'u')!.body).toEqual([
+      { text: 'Plan', heading: true }, { text: 'First.', heading: false }, { text: 'Later', heading: true }, { text: 'a', heading: false },
+    ]);
   });
 });

@@ -21,8 +21,14 @@ export interface NotionSheetData {
   title: string | null;
   database: string | null;
   properties: NotionProperty[];
-  body: string[];
+  body: NotionBlock[];
   related: NotionRelatedEntry[];
+}
+
+/** A text block of the page, and whether it is one of its headings (drawn as such in the sheet). */
+export interface NotionBlock {
+  text: string;
+  heading: boolean;
 }
 
 /** The plain_text of a rich-text list, joined and trimmed. */
@@ -119,6 +125,16 @@ function relatedEntries(page: Json, related: unknown): NotionRelatedEntry[] {
 
 export const BODY_MAX = 12;
 
+const HEADINGS = new Set(['heading_1', 'heading_2', 'heading_3']);
+
+/** The non-empty text blocks, in order, each marked when it is a heading. */
+export function bodyBlocks(blocks: unknown): NotionBlock[] {
+  if (!Array.isArray(blocks)) return [];
+  return blocks.map(record).filter((b) => typeof b.type === 'string' && TEXT_BLOCKS.has(b.type))
+    .map((b) => ({ text: plainText(record(b[b.type as string]).rich_text), heading: HEADINGS.has(b.type as string) }))
+    .filter((b) => b.text);
+}
+
 export function notionSheetData(answer: unknown, url: string): NotionSheetData | null {
   if (!isRecord(answer) || !isRecord(answer.page)) return null;
   return {
@@ -126,7 +142,7 @@ export function notionSheetData(answer: unknown, url: string): NotionSheetData |
     title: pageTitle(answer.page) || null,
     database: databaseTitle(answer.database),
     properties: shownProperties(answer.page),
-    body: blockTexts(answer.blocks).filter(Boolean).slice(0, BODY_MAX),
+    body: bodyBlocks(answer.blocks).slice(0, BODY_MAX),
     related: relatedEntries(answer.page, answer.related),
   };
 }
