@@ -158,9 +158,10 @@ export function ForwardDialog({ space, texts, mode, message, authorName, onClose
   return (
     <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/40 p-4" onMouseDown={(event) => event.target === event.currentTarget && !busy && onClose()}>
       <form ref={form} role="dialog" aria-modal="true" aria-labelledby={titleId} onSubmit={submit} onKeyDown={arrows}
-        className="flex max-h-[85dvh] w-full max-w-md flex-col rounded-xl border border-line bg-paper p-5 shadow-xl">
-        <h2 id={titleId} className="text-base font-semibold text-ink">{mode === 'forward' ? texts.forwardTo : texts.moveTo}</h2>
-        <div className="-mx-1 min-h-0 flex-1 overflow-y-auto px-1">
+        className="flex max-h-[85dvh] w-full max-w-md flex-col overflow-hidden rounded-xl border border-line bg-paper shadow-xl">
+        {/* Laid out as the other dialogs: a ruled heading, the choices scrolling, a ruled foot. */}
+        <h2 id={titleId} className="border-b border-line px-6 pb-4 pt-5 text-lg font-semibold text-ink">{mode === 'forward' ? texts.forwardTo : texts.moveTo}</h2>
+        <div className="min-h-0 flex-1 overflow-y-auto px-5 pb-4 pt-1">
           {agents.length ? (
             <Section title={texts.agents}>
               {agents.map((t) => t.kind === 'agent' && (
@@ -206,14 +207,14 @@ export function ForwardDialog({ space, texts, mode, message, authorName, onClose
           ) : null}
         </div>
         {mode === 'forward' && !shared ? (
-          <label className="mt-4 block text-sm">
+          <label className="block border-t border-line px-6 pt-4 text-sm">
             <span className="sr-only">{texts.forwardNote}</span>
             <textarea rows={2} value={note} onChange={(event) => setNote(event.target.value)} placeholder={texts.forwardNote} className={cn(inputClass, 'resize-none')} />
           </label>
         ) : null}
-        {error ? <p role="alert" className="mt-2 text-sm text-danger">{error}</p> : null}
-        {sharedText ? <p role="status" className={cn('mt-2 text-sm', shared?.answer === 'done' ? 'text-ok' : 'text-danger')}>{sharedText}</p> : null}
-        <div className="mt-4 flex justify-end gap-2">
+        {error ? <p role="alert" className="px-6 pt-2 text-sm text-danger">{error}</p> : null}
+        {sharedText ? <p role="status" className={cn('px-6 pt-2 text-sm', shared?.answer === 'done' ? 'text-ok' : 'text-danger')}>{sharedText}</p> : null}
+        <div className={cn('flex items-center justify-end gap-2 px-6 py-4', !(mode === 'forward' && !shared) && 'border-t border-line')}>
           {shared?.answer === 'done' ? (
             <PrimaryButton type="button" onClick={onClose}>{texts.close}</PrimaryButton>
           ) : (
