@@ -80,8 +80,10 @@ export function AgentFaceEditor({ texts, picture, firstName, lastName, handle, o
           })}
         </div>
       </div>
-      <div>
-        <button type="button" disabled={!picture} onClick={() => onChange(null)} className="text-sm text-brand underline-offset-2 hover:underline disabled:text-ink-faint disabled:no-underline">
+      {/* Under the choices, in their column, as in the group face editor. */}
+      <div className={row}>
+        <span aria-hidden className={rowLabel} />
+        <button type="button" disabled={!picture} onClick={() => onChange(null)} className="-ml-2 rounded-md px-2 py-1 text-sm font-medium text-brand hover:bg-track disabled:cursor-not-allowed disabled:opacity-50">
           {texts.faceDefault}
         </button>
       </div>
