@@ -391,7 +391,7 @@ export function FeedComposer({ reply, onReplyClear, authorOf, writable, target, 
     : undefined;
   const to = writable ? (
     <select aria-label={texts.tagFeedToLabel} title={texts.tagFeedToLabel} value={target} onChange={(event) => onChoose(event.target.value)}
-      className="h-9 max-w-[12rem] truncate rounded-lg border border-line bg-bg px-2 text-sm text-ink">
+      className="h-10 max-w-[12rem] truncate rounded-xl border border-line bg-paper px-3 text-sm text-ink outline-none focus-visible:border-brand">
       {writable.map((t) => <option key={t.id} value={t.id}>{fill(texts.tagFeedTo, { thread: threadName(t.id) })}</option>)}
     </select>
   ) : (
