@@ -117,15 +117,15 @@ async function withConnection<T>(pool: pg.Pool, role: Role, claims: Claims, use:
   }
 }
 
-// The start of the caller's transaction as SQL text: its role, claims and statement timeout,
+// The caller's settings for one transaction as SQL text: its role, claims and statement timeout,
 // and for a signed-in person of the gateway's pool the check that the account still exists
 // (`alive`). Every value in it is a quoted literal.
-function transactionStart(pool: pg.Pool, db: pg.PoolClient, role: Role, claims: Claims, check: 'answer' | 'raise'): string {
+function callerSettings(pool: pg.Pool, db: pg.PoolClient, role: Role, claims: Claims, check: 'answer' | 'raise'): string {
   const limits = limitsOf.get(pool);
   const sub = limits && role === 'authenticated' && typeof claims.sub === 'string' && uuidRule.test(claims.sub) ? claims.sub : null;
   const text = (v: string) => db.escapeLiteral(v);
   const alive = !sub ? 'true' : check === 'answer' ? `auth.account_exists(${text(sub)}::uuid)` : `auth.require_account(${text(sub)}::uuid)`;
-  return `begin; select set_config('role', ${text(role)}, true),
+  return `select set_config('role', ${text(role)}, true),
       set_config('request.jwt.claims', ${text(JSON.stringify(claims))}, true),
       set_config('statement_timeout', ${text(`${limits?.statementMs ?? 15_000}ms`)}, true), ${alive} as alive`;
 }
@@ -133,7 +133,7 @@ function transactionStart(pool: pg.Pool, db: pg.PoolClient, role: Role, claims: 
 export async function runAs<T>(pool: pg.Pool, role: Role, claims: Claims, work: (db: Db) => Promise<T>): Promise<T> {
   return withConnection(pool, role, claims, async (db) => {
     // The transaction's start and the caller's role and claims in one round trip.
-    const [, set] = await db.query(transactionStart(pool, db, role, claims, 'answer')) as unknown as pg.QueryResult<{ alive: boolean }>[];
+    const [, set] = await db.query(`begin; ${callerSettings(pool, db, role, claims, 'answer')}`) as unknown as pg.QueryResult<{ alive: boolean }>[];
     if (!set.rows[0].alive) throw new AccountGone();
     const result = await work(db);
     await db.query('commit');
@@ -141,17 +141,18 @@ export async function runAs<T>(pool: pg.Pool, role: Role, claims: Claims, work: 
   });
 }
 
-// One statement as the caller in one round trip: the transaction's start, the statement with
-// its values written in as quoted literals (as the client library would send them), and the
-// commit, as one text of statements run in turn. A deleted account's check raises, so the
-// statement after it never runs.
+// One statement as the caller in one round trip: the caller's settings and the statement with
+// its values written in as quoted literals (as the client library would send them), as one
+// text of two statements. The server runs such a text as one transaction of its own, so the
+// settings end with it, and an error in either undoes both; no begin and commit are needed.
+// A deleted account's check raises, so the statement after it never runs.
 export async function queryAs<R extends pg.QueryResultRow>(pool: pg.Pool, role: Role, claims: Claims, sql: string,
   values: unknown[]): Promise<pg.QueryResult<R>> {
   return withConnection(pool, role, claims, async (db) => {
     const statement = withValues(sql, (n) => literalOf(db, values[n - 1]));
     try {
-      const results = await db.query(`${transactionStart(pool, db, role, claims, 'raise')}; ${statement}; commit`) as unknown as pg.QueryResult<R>[];
-      return results[2];
+      const results = await db.query(`${callerSettings(pool, db, role, claims, 'raise')}; ${statement}`) as unknown as pg.QueryResult<R>[];
+      return results[1];
     } catch (err) {
       if ((err as { code?: string }).code === accountGoneCode) throw new AccountGone();
       throw err;

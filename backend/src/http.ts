@@ -3,7 +3,7 @@ import type { IncomingMessage, ServerResponse } from 'node:http';
 import type pg from 'pg';
 import type { Config } from './config.ts';
 import { isRole, type Role } from './db.ts';
-import { verifyJwt, type Claims } from './jwt.ts';
+import { verifyJwt, type Claims, type Verified } from './jwt.ts';
 
 export interface Context {
   config: Config;
@@ -96,6 +96,8 @@ export function send(res: ServerResponse, status: number, body: string | null, h
   if (res.headersSent) return;
   const h: Record<string, string> = { ...headers };
   if (body !== null && !h['Content-Type']) h['Content-Type'] = 'application/json; charset=utf-8';
+  // Its length given, the answer goes out in one piece instead of chunked.
+  if (body !== null && !h['Content-Length']) h['Content-Length'] = String(Buffer.byteLength(body));
   res.writeHead(status, h);
   res.end(body ?? undefined);
 }
@@ -104,9 +106,17 @@ export function sendJson(res: ServerResponse, status: number, value: unknown, he
   send(res, status, JSON.stringify(value), headers);
 }
 
+const originLists = new Map<string, string[]>();
+
+function allowedOrigins(setting: string): string[] {
+  let list = originLists.get(setting);
+  if (!list) originLists.set(setting, list = setting.split(',').map((s) => s.trim()));
+  return list;
+}
+
 export function corsHeaders(config: Config, req: IncomingMessage): Record<string, string> {
   const origin = req.headers.origin;
-  const allowed = config.cors_origins.split(',').map((s) => s.trim());
+  const allowed = allowedOrigins(config.cors_origins);
   const allow = allowed.includes('*') ? '*' : origin && allowed.includes(origin) ? origin : allowed[0];
   return {
     'Access-Control-Allow-Origin': allow,
@@ -120,11 +130,39 @@ export function corsHeaders(config: Config, req: IncomingMessage): Record<string
   };
 }
 
+// What only a preflight's answer means; the other answers carry the rest of the CORS headers.
+export const preflightHeaders: ReadonlySet<string> = new Set(['Access-Control-Allow-Methods', 'Access-Control-Allow-Headers', 'Access-Control-Max-Age']);
+
 function bearer(req: IncomingMessage): string | undefined {
   const h = req.headers.authorization;
   if (!h) return undefined;
   const m = /^Bearer\s+(.+)$/i.exec(h);
   return m ? m[1].trim() : undefined;
+}
+
+// Tokens whose signature was checked, per gateway: a caller sends the same token with every
+// request until it is refreshed, and checking it again each time is a fair part of a small
+// request's cost. Only the signature is remembered; expiry is judged at every use.
+const checkedTokens = new WeakMap<Context, Map<string, Claims>>();
+const checkedTokensMax = 10_000;
+
+export function verifiedToken(ctx: Context, token: string, now = Date.now() / 1000): Verified {
+  let checked = checkedTokens.get(ctx);
+  if (!checked) checkedTokens.set(ctx, checked = new Map());
+  const claims = checked.get(token);
+  if (claims) {
+    if (typeof claims.exp === 'number' && claims.exp <= now) {
+      checked.delete(token);
+      return { ok: false, expired: true, reason: 'JWT expired' };
+    }
+    return { ok: true, claims };
+  }
+  const v = verifyJwt(token, ctx.config.secrets.jwt_secret, now);
+  if (v.ok) {
+    if (checked.size >= checkedTokensMax) checked.delete(checked.keys().next().value!);
+    checked.set(token, Object.freeze(v.claims));
+  }
+  return v;
 }
 
 // The project key must be one of ours; the bearer token (the key itself before sign-in)
@@ -137,7 +175,7 @@ export function callerOf(ctx: Context, req: IncomingMessage, url: URL): Caller {
     if (!check.ok) throw new HttpError(401, { message: 'Invalid API key', hint: 'Double check your key' });
   }
   if (!token) throw new HttpError(401, { message: 'No API key found in request', hint: 'No `apikey` request header or url param was found.' });
-  const v = verifyJwt(token, ctx.config.secrets.jwt_secret);
+  const v = verifiedToken(ctx, token);
   if (!v.ok) {
     throw new HttpError(401, { code: v.expired ? 'PGRST303' : 'PGRST301', message: v.reason, details: null, hint: null },
       { 'WWW-Authenticate': `Bearer error="invalid_token", error_description="${v.reason}"` });

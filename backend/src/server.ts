@@ -7,7 +7,7 @@ import { fileURLToPath } from 'node:url';
 import type pg from 'pg';
 import type { Config } from './config.ts';
 import { AccountGone, Busy, openPool } from './db.ts';
-import { bodyLimits, corsHeaders, HttpError, sendJson, type Context } from './http.ts';
+import { bodyLimits, corsHeaders, HttpError, preflightHeaders, sendJson, type Context } from './http.ts';
 import { projectKeys } from './jwt.ts';
 import type { Module } from './module.ts';
 
@@ -42,11 +42,11 @@ export async function startGateway(config: Config): Promise<Gateway> {
   const route = (path: string) => modules.find((m) => path === m.prefix || path.startsWith(m.prefix + '/'));
 
   const server = createServer(async (req, res) => {
-    const cors = corsHeaders(config, req);
-    for (const [k, v] of Object.entries(cors)) res.setHeader(k, v);
+    const preflight = req.method === 'OPTIONS';
+    for (const [k, v] of Object.entries(corsHeaders(config, req))) if (preflight || !preflightHeaders.has(k)) res.setHeader(k, v);
     const url = new URL(req.url ?? '/', 'http://gateway.invalid');
     try {
-      if (req.method === 'OPTIONS') {
+      if (preflight) {
         res.writeHead(204);
         res.end();
         return;

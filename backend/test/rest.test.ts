@@ -1,6 +1,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import type { SupabaseClient } from '@supabase/supabase-js';
+import { loadConfig } from '../src/config.ts';
+import { openPool, queryAs } from '../src/db.ts';
 import { ids, startBackend, type Backend } from './harness.ts';
 
 let b: Backend;
@@ -236,5 +238,64 @@ describe('the page\'s writes', () => {
     assert.equal(r.headers.get('access-control-allow-origin'), '*');
     assert.match(r.headers.get('access-control-allow-headers')!, /apikey/);
     assert.match(r.headers.get('access-control-allow-methods')!, /PATCH/);
+  });
+});
+
+describe('each request on its own', () => {
+  const headersOf = (token: string) => ({ apikey: b.anon, Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' });
+  const tokenOf = async (client: SupabaseClient) => (await client.auth.getSession()).data.session!.access_token;
+
+  test('an answer gives its length in bytes and comes in one piece, and only a preflight carries the preflight headers', async () => {
+    const body = 'Crème brûlée ✓ 🍮 — “quoted”';
+    const made = await owner.from('messages').insert({ conversation_id: ids.home, sender_kind: 'human', sender_id: ids.owner, kind: 'text', body })
+      .select('id').single();
+    assert.equal(made.error, null);
+    const token = await tokenOf(owner);
+    const answers = [
+      await fetch(`${b.url}/rest/v1/messages?select=body&id=eq.${made.data!.id}`, { headers: headersOf(token) }),
+      await fetch(`${b.url}/rest/v1/rpc/search_messages`, { method: 'POST', headers: headersOf(token),
+        body: JSON.stringify({ p_family_id: ids.space, p_query: 'brûlée' }) }),
+      await fetch(`${b.url}/rest/v1/nope`, { headers: headersOf(token) }),
+    ];
+    for (const r of answers) {
+      const bytes = Buffer.from(await r.arrayBuffer());
+      assert.equal(r.headers.get('transfer-encoding'), null);
+      assert.equal(Number(r.headers.get('content-length')), bytes.length);
+      assert.equal(r.headers.get('access-control-allow-origin'), '*');
+      assert.match(r.headers.get('access-control-expose-headers')!, /Content-Range/);
+      assert.equal(r.headers.get('access-control-allow-headers'), null);
+    }
+    assert.equal(answers[0].status, 200);
+    const [read, found] = [JSON.parse(await (await fetch(answers[0].url, { headers: headersOf(token) })).text()),
+      (await owner.rpc('search_messages', { p_family_id: ids.space, p_query: 'brûlée' })).data];
+    assert.deepEqual(read, [{ body }]);
+    assert.equal(found?.[0]?.message_id, made.data!.id);
+    assert.equal(answers[2].status, 404);
+  });
+
+  test('a caller\'s role, claims and time limit end with their statement, also when it failed', async () => {
+    // A pool of one connection: every statement below runs on the same connection.
+    const pool = openPool({ ...loadConfig(), db_statement_timeout_ms: 200 }, 'vell_test_rest', 1);
+    const person = { sub: ids.member, role: 'authenticated' };
+    const left = async () => (await pool.query<{ who: string; claims: string; limit: string }>(
+      "select current_user as who, coalesce(current_setting('request.jwt.claims', true), '') as claims, current_setting('statement_timeout') as limit")).rows[0];
+    const before = await left();
+    try {
+      const cases: { name: string; sql: string; error?: string; rows?: unknown[] }[] = [
+        { name: 'an answer', sql: "select current_user::text as who, auth.uid() as uid", rows: [{ who: 'authenticated', uid: ids.member }] },
+        { name: 'a refusal', sql: 'select public.set_space_role($1, $2, $3)', error: '42501' },
+        { name: 'a bad statement', sql: 'select nope from nowhere', error: '42P01' },
+        { name: 'a statement cut short', sql: 'select pg_sleep(0.5)', error: '57014' },
+      ];
+      for (const c of cases) {
+        const values = c.sql.includes('$1') ? [ids.space, ids.member, 'admin'] : [];
+        const run = queryAs(pool, 'authenticated', person, c.sql, values);
+        if (c.error) await assert.rejects(run, (e: { code?: string }) => e.code === c.error, c.name);
+        else assert.deepEqual((await run).rows, c.rows, c.name);
+        assert.deepEqual(await left(), before, c.name);
+      }
+    } finally {
+      await pool.end();
+    }
   });
 });
