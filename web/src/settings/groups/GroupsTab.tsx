@@ -1,9 +1,10 @@
 // The Groups tab: the space's groups with their actions, and the archived threads to restore.
 import { useId, useState } from 'react';
+import { Plus } from 'lucide-react';
 import type { Id, Thread } from '../../backend/records';
 import { AgentAvatar } from '../../faces/AgentAvatar';
 import { GroupAvatar } from '../../faces/GroupAvatar';
-import { PrimaryButton, QuietButton } from '../../kit/buttons';
+import { QuietButton } from '../../kit/buttons';
 import { cn } from '../../kit/cn';
 import { SettingsCard } from '../../kit/form';
 import { Modal } from '../../kit/Modal';
@@ -39,11 +40,11 @@ export function GroupsTab(props: PaneProps) {
 
   return (
     <div className="space-y-4" data-testid="groups-tab">
-      <SettingsCard actions={<PrimaryButton type="button" onClick={() => setDialog({ kind: 'group' })}>{texts.newGroup}</PrimaryButton>}>
+      <SettingsCard>
         {groups.length === 0 ? (
-          <p className="text-sm text-ink-soft">{texts.noGroups}</p>
+          <p className="mb-2 text-sm text-ink-soft">{texts.noGroups}</p>
         ) : (
-          <ul className="divide-y divide-line">
+          <ul className="divide-y divide-line border-b border-line">
             {groups.map((group) => (
               <GroupRow key={group.id} {...props} group={group}
                 onMembers={() => setDialog({ kind: 'settings', threadId: group.id })}
@@ -52,6 +53,14 @@ export function GroupsTab(props: PaneProps) {
             ))}
           </ul>
         )}
+        {/* The last row of the list, as "New agent" and "Invite someone" end theirs. */}
+        <button type="button" onClick={() => setDialog({ kind: 'group' })}
+          className="-mx-2 mt-2 flex items-center gap-3 rounded-lg px-2 py-2 text-left text-sm font-medium text-ink-soft transition-colors hover:bg-track hover:text-ink">
+          <span aria-hidden className="inline-flex size-7 shrink-0 items-center justify-center rounded-full border border-dashed border-ink-faint">
+            <Plus className="size-4" />
+          </span>
+          {texts.newGroup}
+        </button>
       </SettingsCard>
 
       <SettingsCard title={texts.archived} subtitle={texts.archivedHint}>
