@@ -35,9 +35,11 @@ describe('signing in on the web page', () => {
     const address = `ann+${Date.now()}@example.com`;
     await page.goto(site);
     await page.getByRole('heading', { name: 'Sign in to Vell' }).waitFor();
+    await h.screenshot(page, 'signin');
     await page.getByLabel('E-mail').fill(address);
     await page.getByRole('button', { name: 'Get a code' }).click();
     await page.getByText('Code sent.').waitFor();
+    await h.screenshot(page, 'signin-code-sent');
     await page.locator('#otp-code').fill(await codeFor(address));
     await page.getByRole('button', { name: 'Sign in' }).click();
     await page.getByTestId('signed-in-as').getByText(address).waitFor();
@@ -48,7 +50,8 @@ describe('signing in on the web page', () => {
   });
 
   test('a wrong code is shown as the back end words it, and the form stays', async () => {
-    const context = await browser.newContext({ locale: 'en-US' });
+    // Night, from the device: nobody has picked a display style before signing in.
+    const context = await browser.newContext({ locale: 'en-US', colorScheme: 'dark' });
     const page = await context.newPage();
     const address = `bob+${Date.now()}@example.com`;
     await page.goto(site);
@@ -62,6 +65,7 @@ describe('signing in on the web page', () => {
     await alert.waitFor();
     assert.ok((await alert.textContent()).length > 0);
     assert.equal(await page.locator('#otp-code').count(), 1);
+    await h.screenshot(page, 'signin-wrong-code-night');
     await context.close();
   });
 
