@@ -13,7 +13,9 @@ export function SignInScreen({ texts, client }: { texts: Texts; client: BackendC
     </div>
   );
   return (
-    <main className="flex min-h-full flex-1 items-center justify-center bg-bg p-4">
+    // The card hangs from a fixed height rather than being centred, so the mark and the title stay
+    // where they are when the code step makes the card taller.
+    <main className="flex min-h-full flex-1 items-start justify-center bg-bg px-4 pb-4 pt-[max(1rem,14vh)]">
       <div className="w-full max-w-[24rem] rounded-2xl border border-line bg-paper p-6 shadow-sm">
         <SignInForm
           texts={texts}
