@@ -13,6 +13,15 @@ import type { FromWorker, ToWorker } from './ipc.ts';
 import type { Holding, Registry } from './registry.ts';
 import type { Faults, SessionLimits } from './session.ts';
 
+// The socket's own handle stops reading (net.Socket has no public way to say so: pause() only
+// stops handing over what its handle goes on reading).
+function stopReading(socket: Socket): void {
+  const handle = (socket as unknown as { _handle?: { reading?: boolean; readStop?(): number } })._handle;
+  if (!handle?.readStop) return;
+  handle.reading = false;
+  handle.readStop();
+}
+
 const entry = join(dirname(fileURLToPath(import.meta.url)), 'worker.ts');
 const restartMs = 1000;
 const stopMs = 5000;
@@ -47,9 +56,13 @@ export class Workers {
     if (!ready.length) return false;
     const worker = ready[this.turn++ % ready.length];
     const tcp = socket as Socket;
+    // What was read of the socket so far goes along; then the gateway stops reading it, so no
+    // byte the client sends next can land here instead of in the worker (the socket stays open
+    // here until the worker has it).
     tcp.pause();
     const early: Buffer[] = [head];
     for (let chunk: Buffer | null; (chunk = tcp.read()) !== null;) early.push(chunk);
+    stopReading(tcp);
     const message: ToWorker = { kind: 'upgrade', method: req.method ?? 'GET', url: req.url ?? '/', headers: req.headers,
       head: Buffer.concat(early).toString('base64') };
     worker.child.send(message, tcp, (err) => { if (err) tcp.destroy(); });
