@@ -550,8 +550,8 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
             {thread.kind === 'group' ? <GroupAvatar face={thread.face} title={thread.title} size={32} className="mr-2 ring-2 ring-paper" /> : null}
             {directPerson ? <PersonAvatar person={directPerson} name={title} size={32} className="ring-2 ring-paper" /> : null}
             {people.length ? (
-              // Faces overlap less than a letter pair is wide, so "OO" and "MM" stay whole under the next face.
-              <span className="hidden items-center -space-x-1 pr-3 sm:flex">
+              // Faces overlap by little more than their ring, so "OO" and "MM" stay whole under the next face.
+              <span className="hidden items-center -space-x-0.5 pr-3 sm:flex">
                 {people.slice(0, 4).map((p) => <PersonAvatar key={p.account_id} person={p} name={displayName(p, texts.someone)} size={28} letterShare={0.34} className="ring-2 ring-paper" />)}
               </span>
             ) : null}
