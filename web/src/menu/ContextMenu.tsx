@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent } from 'react';
+import { Fragment, useEffect, useLayoutEffect, useRef, useState, type PointerEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { Check } from 'lucide-react';
 import { cn } from '../kit/cn';
@@ -72,10 +72,12 @@ export function ContextMenu({ point, items, close, title }: ContextMenuProps) {
   const onKeyDown = useMenuKeys({ close });
 
   const list = (
-    <div role="menu" aria-label={title} aria-orientation="vertical" onKeyDown={onKeyDown} className="flex flex-col py-1">
+    <div role="menu" aria-label={title} aria-orientation="vertical" onKeyDown={onKeyDown} className={cn('flex flex-col', sheet ? 'py-1' : 'p-1')}>
       {items.map((item, i) => (
+        <Fragment key={`${i}:${item.label}`}>
+        {/* A rule between groups of items, as in the message menu. */}
+        {item.separated ? <div role="separator" className={cn('my-1 border-t border-line', sheet ? 'mx-0' : '-mx-1')} /> : null}
         <button
-          key={`${i}:${item.label}`}
           type="button"
           role={radio && item.checked !== undefined ? 'menuitemradio' : 'menuitem'}
           aria-checked={radio && item.checked !== undefined ? item.checked : undefined}
@@ -84,15 +86,15 @@ export function ContextMenu({ point, items, close, title }: ContextMenuProps) {
           onPointerMove={followPointer}
           className={cn(
             'flex w-full items-center gap-2 px-3 text-left text-sm outline-none focus:bg-track',
-            sheet ? 'min-h-11' : 'min-h-9',
+            sheet ? 'min-h-11' : 'min-h-9 rounded-lg',
             item.danger ? 'text-danger' : 'text-ink',
-            item.separated && 'mt-1 border-t border-line pt-1',
           )}
         >
           {radio ? <span className="flex w-4 shrink-0 justify-center">{item.checked ? <Check aria-hidden className="size-4 text-brand" /> : null}</span> : null}
           <span className="min-w-0 flex-1 truncate">{item.label}</span>
           {item.badge ? <span className="rounded-full bg-brand-solid px-1.5 text-[11px] font-semibold leading-[18px] text-brand-on">{item.badge > 99 ? '99+' : item.badge}</span> : null}
         </button>
+        </Fragment>
       ))}
     </div>
   );
@@ -125,7 +127,7 @@ export function ContextMenu({ point, items, close, title }: ContextMenuProps) {
   }
 
   return createPortal(
-    <div ref={box} className="fixed z-50 max-h-[calc(100vh-1rem)] min-w-[200px] max-w-[20rem] overflow-y-auto rounded-lg border border-line bg-paper shadow-xl" style={{ left: at.x, top: at.y }}>
+    <div ref={box} className="fixed z-50 max-h-[calc(100vh-1rem)] min-w-[200px] max-w-[20rem] overflow-y-auto rounded-xl border border-line bg-paper shadow-xl" style={{ left: at.x, top: at.y }}>
       {list}
     </div>,
     document.body,
