@@ -5,6 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startPageHarness } from './lib/page.mjs';
+import { ids } from './lib/seeded.mjs';
 
 // Every text the page ever draws, from its first mutation on: the visible text and the labels.
 const recordTexts = `(() => {
@@ -96,6 +97,60 @@ describe('the start of the page', () => {
     await page.getByRole('tab', { name: 'Supervision' }).click();
     await page.getByTestId('supervision-feed').waitFor();
     assert.deepEqual(fetched.slice(before), []);
+    await context.close();
+  });
+
+  test('a kept session reads its space before the shell asks for it, once; with a copy on the device the copy draws first', async () => {
+    const context = await h.newProfile({ viewport: { width: 1200, height: 800 } });
+    await h.signedIn(context, 'owner@vell.test');
+    const watch = (page) => {
+      const asked = [];
+      const refused = [];
+      page.on('request', (r) => {
+        const path = new URL(r.url()).pathname + new URL(r.url()).search;
+        if (path.startsWith('/rest/v1/')) asked.push(path.replace(/\?.*$/, '') + (path.includes('select=style') ? '?style' : ''));
+      });
+      page.on('console', (m) => { if (/cannot read|space data/.test(m.text())) refused.push(m.text()); });
+      return { asked, refused };
+    };
+
+    // Nothing kept: the space's first reads go out before the shell's own, and each only once.
+    const first = await context.newPage();
+    const cold = watch(first);
+    await first.goto(h.site);
+    await first.getByRole('navigation', { name: 'Groups' }).waitFor();
+    await first.waitForLoadState('networkidle');
+    const count = (asked, path) => asked.filter((p) => p === path).length;
+    assert.equal(count(cold.asked, '/rest/v1/families'), 1);
+    assert.equal(count(cold.asked, '/rest/v1/rpc/accept_my_invitations'), 1);
+    assert.equal(count(cold.asked, '/rest/v1/conversations'), 1);
+    assert.ok(cold.asked.indexOf('/rest/v1/families') < cold.asked.indexOf('/rest/v1/accounts?style'), cold.asked.join(' '));
+    assert.deepEqual(cold.refused, []);
+    // The channel joined with the person's own token: another person's message counts live.
+    const home = first.locator(`nav button[data-row="${ids.home}"]`);
+    const unread = async () => Number((await home.getByRole('img', { name: /unread$/ }).getAttribute('aria-label')).split(' ')[0]);
+    await home.getByRole('img', { name: /unread$/ }).waitFor();
+    const before = await unread();
+    const member = await h.userClient('member@vell.test');
+    const sent = await member.from('messages').insert({ conversation_id: ids.home, sender_kind: 'human', sender_id: ids.member, kind: 'text', body: 'Sent while starting' });
+    assert.equal(sent.error, null);
+    await home.getByRole('img', { name: `${before + 1} unread` }).waitFor({ timeout: 10_000 });
+    await first.waitForTimeout(1000); // the copy is written
+    await first.close();
+
+    // A copy kept: it draws while the network's reads are held back, and they are asked once.
+    const again = await context.newPage();
+    const warm = watch(again);
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await again.route('**/rest/v1/families*', async (route) => { await held; await route.continue(); });
+    await again.goto(h.site);
+    await again.locator(`nav button[data-row="${ids.home}"]`).waitFor();
+    release();
+    await again.waitForLoadState('networkidle');
+    assert.equal(count(warm.asked, '/rest/v1/families'), 1);
+    assert.equal(count(warm.asked, '/rest/v1/conversations'), 1);
+    assert.deepEqual(warm.refused, []);
     await context.close();
   });
 });

@@ -9,6 +9,7 @@ import { PREFETCH_AT_LATEST_MS, prefetchWhenIdle } from './app/prefetch';
 import { SESSION_STORAGE_KEY } from './backend/client';
 import { familyKey, readAhead } from './space/cache';
 import { takeInvitationFromAddress } from './space/invitations';
+import { spaceStore } from './space/useSpaceState';
 
 applyStyle(storedStyle());
 const language = uiLanguage();
@@ -23,6 +24,9 @@ if (userId) readAhead(familyKey(userId));
 wireConnectivity();
 // A token of an invitation link waits in session storage through sign-in.
 takeInvitationFromAddress();
+// The space's reads start now rather than once the shell has drawn, so that its threads are
+// there when it first draws.
+if (userId) spaceStore().startAhead(userId);
 
 void Promise.all([texts, signIn]).then(() => {
   createRoot(document.getElementById('root')!).render(

@@ -8,6 +8,7 @@ import { useSession } from './session';
 import { SpaceShell } from './SpaceShell';
 import { SignInScreen } from './signInScreen';
 import { prefetchWhenIdle } from './prefetch';
+import { spaceStore } from '../space/useSpaceState';
 
 /** The page's one root screen: nothing until the session is known, then sign-in or the space. */
 export function AppShell() {
@@ -19,6 +20,11 @@ export function AppShell() {
   useEffect(() => {
     if (session === null) prefetchWhenIdle();
   }, [session]);
+  // The space begun at the start for the kept session is dropped when that session did not hold.
+  const sessionUser = session === undefined ? undefined : session?.user.id ?? null;
+  useEffect(() => {
+    if (sessionUser !== undefined) spaceStore().dropAheadUnless(sessionUser);
+  }, [sessionUser]);
   if (session === undefined) return null;
   return (
     <div className="flex h-dvh flex-col overflow-hidden">

@@ -6,7 +6,7 @@ import { isOfflineError } from '../backend/errors';
 import type { Agent, Id, Person, Runner, RuntimeSummary, Space, Thread, ThreadMember, UnreadCount } from '../backend/records';
 import { channelStatusWatcher } from '../connectivity/channels';
 import { getConnectivity, markOffline, markOnline, subscribeConnectivity } from '../connectivity/connectivity';
-import { cacheRead, cacheWrite, familyKey } from './cache';
+import { cacheRead, cacheWrite, copyNoted, familyKey } from './cache';
 import { applyMemberChange, applyMessageInsert, applyThreadChange, type RowChange } from './familyChannel';
 import { acceptInvitations, type InvitationResult } from './invitations';
 import { precacheThreads } from './precache';
@@ -51,6 +51,7 @@ export class SpaceStore {
   private ownerOpenable = false;
   private allThreads: SpaceThread[] = [];
   private stopSession: () => void = () => {};
+  private ahead: { me: Id; stop: () => void; connect: () => void; loaded: boolean } | null = null;
 
   constructor(readonly client: BackendClient) {
     this.ops = makeOperations(this);
@@ -64,8 +65,55 @@ export class SpaceStore {
 
   readonly getSnapshot = (): SpaceState => this.state;
 
+  /**
+   * Begins the session of the user this device keeps signed in before the window's screen asks
+   * for it, so that the space is there when the screen first draws. A copy kept on this device
+   * is shown at once, and the network's answers then wait for the screen (they would only
+   * compete with its first drawing); without one the space is read now. The channel waits
+   * too: a join sent before the client has taken up the kept session would be refused. The
+   * screen's `start` for that user takes the session over; `dropAheadUnless` ends one that no
+   * screen will take.
+   */
+  startAhead(me: Id): void {
+    if (this.ahead) return;
+    const ahead = { me, ...this.begin(me), loaded: false };
+    this.ahead = ahead;
+    if (!copyNoted(familyKey(me))) {
+      ahead.loaded = true;
+      void this.reload();
+      return;
+    }
+    const epoch = this.epoch;
+    const alive = () => this.isCurrent(epoch);
+    void this.showCache(me, alive).then((shown) => {
+      if (shown || !alive() || ahead.loaded) return;
+      ahead.loaded = true;
+      void this.reload();
+    });
+  }
+
+  /** Ends a session begun ahead unless it is `user`'s (the kept session did not hold, or is another user's). */
+  dropAheadUnless(user: Id | null): void {
+    const ahead = this.ahead;
+    if (!ahead || ahead.me === user) return;
+    this.ahead = null;
+    ahead.stop();
+  }
+
   /** The session of one user: the load, the channel and the refresh, until the returned stop. */
   start(me: Id): () => void {
+    const ahead = this.ahead;
+    this.ahead = null;
+    const session = ahead?.me === me ? ahead : { ...this.begin(me), loaded: false };
+    if (!session.loaded) {
+      session.loaded = true;
+      void this.reload();
+    }
+    session.connect();
+    return session.stop;
+  }
+
+  private begin(me: Id): { stop: () => void; connect: () => void } {
     this.stopSession();
     this.epoch++;
     this.networkLoaded = false;
@@ -75,26 +123,28 @@ export class SpaceStore {
     this.allThreads = [];
     this.data = emptySpaceData(me);
     this.publish();
-    void this.reload();
-    const stopChannel = this.openChannel(me);
+    let stopChannel: (() => void) | null = null;
     let generation = getConnectivity().generation;
     const stopRefresh = subscribeConnectivity((next) => {
       if (next.generation > generation && next.generation > 0) void this.reload();
       generation = next.generation;
     });
     let stopped = false;
+    const connect = () => {
+      if (!stopped && !stopChannel) stopChannel = this.openChannel(me);
+    };
     const stop = () => {
       if (stopped) return;
       stopped = true;
       this.epoch++;
-      stopChannel();
+      stopChannel?.();
       stopRefresh();
       this.data = emptySpaceData(null);
       this.publish();
       if (this.stopSession === stop) this.stopSession = () => {};
     };
     this.stopSession = stop;
-    return stop;
+    return { stop, connect };
   }
 
   /**
@@ -152,7 +202,8 @@ export class SpaceStore {
     if (!me) return;
     const epoch = this.epoch;
     const alive = () => this.isCurrent(epoch);
-    const cached = this.networkLoaded ? Promise.resolve() : this.showCache(me, alive);
+    // A copy already shown (at the start, ahead of the screen) is not read again.
+    const cached = this.networkLoaded || this.cacheTime ? Promise.resolve() : this.showCache(me, alive);
 
     // The spaces are read beside the invitations, and again only when one was just joined.
     const readSpaces = () => this.client.from('families').select('*').order('created_at', { ascending: true });
@@ -196,14 +247,16 @@ export class SpaceStore {
     await this.loadSpace(me, families, family, alive, cached);
   }
 
-  private async showCache(me: Id, alive: () => boolean): Promise<void> {
+  /** Shows the copy kept on this device, unless the network answered first; true when it did. */
+  private async showCache(me: Id, alive: () => boolean): Promise<boolean> {
     const entry = await cacheRead<CachedFamily>(familyKey(me));
-    if (!entry || !alive() || this.networkLoaded) return;
+    if (!entry || !alive() || this.networkLoaded) return false;
     this.cacheTime = new Date(entry.at);
     this.set({ ...entry.value, noFamily: false, loading: false });
+    return true;
   }
 
-  private async loadSpace(me: Id, families: Space[], family: Space, alive: () => boolean, cached: Promise<void>): Promise<void> {
+  private async loadSpace(me: Id, families: Space[], family: Space, alive: () => boolean, cached: Promise<unknown>): Promise<void> {
     const client = this.client;
     const [agents, threads, members, runners, runtimes] = await Promise.all([
       client.from('agents').select('*').eq('family_id', family.id).order('first_name', { ascending: true }),

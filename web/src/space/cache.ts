@@ -1,6 +1,7 @@
 // The offline cache: the web view database "vell-cache", one store "kv" of {value, at} records.
 // It never fails loudly: a database that cannot be opened, or a read or write that fails, reads
 // as nothing and changes nothing.
+import { local, readStored, writeStored } from './storage';
 
 export const CACHE_DATABASE = 'vell-cache';
 const STORE = 'kv';
@@ -78,12 +79,22 @@ export async function cacheWrite<T>(key: string, value: T, at: Date = new Date()
   // A read begun before this write would answer the older copy.
   ahead.delete(key);
   await run<void>('readwrite', (store) => store.put({ value, at: at.toISOString() } satisfies CacheEntry<T>, key), undefined);
+  if (key.startsWith(FAMILY_PREFIX)) writeStored(local, COPY_NOTE_KEY, key);
 }
 
 export async function cacheClear(): Promise<void> {
   ahead.clear();
+  writeStored(local, COPY_NOTE_KEY, null);
   await run<void>('readwrite', (store) => store.clear(), undefined);
 }
 
-export const familyKey = (userId: string) => `family:${userId}`;
+// The space whose copy was written last, noted where a start reads it at once (the database
+// takes a while to open): the start then knows whether to wait for the copy or to read the
+// network straight away. Only a hint: a note that is wrong costs time, never shows other data.
+const COPY_NOTE_KEY = 'vell.family-copy';
+const FAMILY_PREFIX = 'family:';
+
+export const copyNoted = (key: string) => readStored(local, COPY_NOTE_KEY) === key;
+
+export const familyKey = (userId: string) => `${FAMILY_PREFIX}${userId}`;
 export const threadKey = (threadId: string) => `thread:${threadId}`;
