@@ -11,6 +11,8 @@ import { familyKey, readAhead } from './space/cache';
 import { takeInvitationFromAddress } from './space/invitations';
 import { spaceStore } from './space/useSpaceState';
 
+const SPACE_WAIT_MS = 250;
+
 applyStyle(storedStyle());
 const language = uiLanguage();
 document.documentElement.lang = language;
@@ -24,11 +26,12 @@ if (userId) readAhead(familyKey(userId));
 wireConnectivity();
 // A token of an invitation link waits in session storage through sign-in.
 takeInvitationFromAddress();
-// The space's reads start now rather than once the shell has drawn, so that its threads are
-// there when it first draws.
-if (userId) spaceStore().startAhead(userId);
+// The space's reads start now rather than once the shell has drawn, and the first drawing waits
+// for them as it waits for the texts (for a moment at most): the shell then draws once, with its
+// threads, instead of empty and then again.
+const space = userId ? atMost(spaceStore().startAhead(userId), SPACE_WAIT_MS) : null;
 
-void Promise.all([texts, signIn]).then(() => {
+void Promise.all([texts, signIn, space]).then(() => {
   createRoot(document.getElementById('root')!).render(
     <StrictMode>
       <App />
@@ -36,6 +39,18 @@ void Promise.all([texts, signIn]).then(() => {
   );
   window.setTimeout(prefetchWhenIdle, PREFETCH_AT_LATEST_MS);
 }, (error: unknown) => console.error('start', error));
+
+/** `work`, or nothing once `ms` have passed. */
+function atMost(work: Promise<unknown>, ms: number): Promise<void> {
+  return new Promise((resolve) => {
+    const timer = window.setTimeout(resolve, ms);
+    const done = () => {
+      window.clearTimeout(timer);
+      resolve();
+    };
+    work.then(done, done);
+  });
+}
 
 /** The user of the session kept on this device, if any (read as the client keeps it). */
 function storedUserId(): string | null {

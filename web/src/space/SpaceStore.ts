@@ -72,23 +72,22 @@ export class SpaceStore {
    * compete with its first drawing); without one the space is read now. The channel waits
    * too: a join sent before the client has taken up the kept session would be refused. The
    * screen's `start` for that user takes the session over; `dropAheadUnless` ends one that no
-   * screen will take.
+   * screen will take. Settles once the space is shown: from its copy, or read (or failed).
    */
-  startAhead(me: Id): void {
-    if (this.ahead) return;
+  startAhead(me: Id): Promise<void> {
+    if (this.ahead) return Promise.resolve();
     const ahead = { me, ...this.begin(me), loaded: false };
     this.ahead = ahead;
     if (!copyNoted(familyKey(me))) {
       ahead.loaded = true;
-      void this.reload();
-      return;
+      return this.reload();
     }
     const epoch = this.epoch;
     const alive = () => this.isCurrent(epoch);
-    void this.showCache(me, alive).then((shown) => {
+    return this.showCache(me, alive).then((shown) => {
       if (shown || !alive() || ahead.loaded) return;
       ahead.loaded = true;
-      void this.reload();
+      return this.reload();
     });
   }
 
