@@ -26,9 +26,10 @@ if (userId) readAhead(familyKey(userId));
 wireConnectivity();
 // A token of an invitation link waits in session storage through sign-in.
 takeInvitationFromAddress();
-// The space's reads start now rather than once the shell has drawn, and the first drawing waits
-// for them as it waits for the texts (for a moment at most): the shell then draws once, with its
-// threads, instead of empty and then again.
+// The space's reads start now rather than once the shell has drawn. A copy kept on this device
+// is waited for as the texts are (for a moment at most): the shell then draws once, with its
+// threads, instead of empty and then again. The network is not waited for: the shell's own work
+// then runs while the answers are on their way.
 const space = userId ? atMost(spaceStore().startAhead(userId), SPACE_WAIT_MS) : null;
 
 void Promise.all([texts, signIn, space]).then(() => {

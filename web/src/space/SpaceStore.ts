@@ -72,7 +72,7 @@ export class SpaceStore {
    * compete with its first drawing); without one the space is read now. The channel waits
    * too: a join sent before the client has taken up the kept session would be refused. The
    * screen's `start` for that user takes the session over; `dropAheadUnless` ends one that no
-   * screen will take. Settles once the space is shown: from its copy, or read (or failed).
+   * screen will take. Settles once a kept copy has been read (at once when none is noted).
    */
   startAhead(me: Id): Promise<void> {
     if (this.ahead) return Promise.resolve();
@@ -80,14 +80,15 @@ export class SpaceStore {
     this.ahead = ahead;
     if (!copyNoted(familyKey(me))) {
       ahead.loaded = true;
-      return this.reload();
+      void this.reload();
+      return Promise.resolve();
     }
     const epoch = this.epoch;
     const alive = () => this.isCurrent(epoch);
     return this.showCache(me, alive).then((shown) => {
       if (shown || !alive() || ahead.loaded) return;
       ahead.loaded = true;
-      return this.reload();
+      void this.reload();
     });
   }
 
