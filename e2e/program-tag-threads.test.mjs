@@ -20,9 +20,24 @@ const pressed = (page) => page.execute((selector) =>
   [...document.querySelectorAll(`${selector} [role="group"][aria-label="Tags of this thread"] button[data-tag-chip]`)]
     .filter((b) => b.getAttribute('aria-pressed') === 'true').map((b) => b.dataset.tagChip), thread);
 
+// Whether the element is drawn where it was at the last look and is the topmost one at its
+// middle, so a pointer sent there lands on it (the tag bar is read again while the thread
+// settles, and a row may move under the pointer).
+const settled = (page, selector) => page.execute((sel) => {
+  const e = document.querySelector(sel);
+  if (!e) return false;
+  const r = e.getBoundingClientRect();
+  const place = [r.x, r.y, r.width, r.height].join();
+  const still = window.__clickPlace?.[sel] === place;
+  window.__clickPlace = { ...window.__clickPlace, [sel]: place };
+  const top = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+  return still && !!top && (top === e || e.contains(top));
+}, selector);
+
 // A click by the driver's pointer at the element's middle, with Ctrl held when asked: the
 // engine's own input events, not a script's click().
 async function click(page, selector, { ctrl = false } = {}) {
+  await waitFor(() => settled(page, selector), { what: `${selector} settled`, interval: 150 });
   const element = (await page.command('POST', '/element', { using: 'css selector', value: selector }))[ELEMENT];
   const pointer = { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
     { type: 'pause', duration: 0 }, { type: 'pointerMove', origin: { [ELEMENT]: element }, x: 0, y: 0 },
@@ -64,6 +79,7 @@ describe('a thread narrowed by its tags in the program', () => {
 
   test('a chip shows only the thread\'s messages with its tag; Ctrl adds a second tag', async () => {
     await waitFor(() => page.execute((selector) => !!document.querySelector(selector), chip('bank')), { what: 'the bank chip in the thread\'s bar' });
+    await waitFor(() => page.execute((selector) => !!document.querySelector(selector), chip('invoices')), { what: 'the invoices chip in the thread\'s bar' });
     assert.equal(await page.execute((selector) => document.querySelector(selector).title, chip('bank')),
       'Show only the messages of this thread about bank');
 
