@@ -42,10 +42,6 @@ export class Registry {
     await this.watch(old, -1);
   }
 
-  channelsOf(account: string): number {
-    return this.channels.get(account) ?? 0;
-  }
-
   settled(): Promise<void> {
     return this.syncs;
   }

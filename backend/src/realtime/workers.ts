@@ -50,9 +50,13 @@ export class Workers {
     await Promise.all(this.slots.map((_, i) => this.spawn(i)));
   }
 
+  private ready(): Worker[] {
+    return this.slots.filter((w): w is Worker => !!w?.ready);
+  }
+
   // The next ready worker in turn takes the socket, with what was read of it so far.
   handOver(req: IncomingMessage, socket: Duplex, head: Buffer): boolean {
-    const ready = this.slots.filter((w): w is Worker => !!w?.ready);
+    const ready = this.ready();
     if (!ready.length) return false;
     const worker = ready[this.turn++ % ready.length];
     const tcp = socket as Socket;
@@ -71,7 +75,7 @@ export class Workers {
 
   // The faults of every worker at once; answers how many sockets were dropped.
   async setFaults(faults: Partial<Faults>, dropSockets: boolean): Promise<number> {
-    const live = this.slots.filter((w): w is Worker => !!w?.ready);
+    const live = this.ready();
     const answers = live.map((w) => new Promise<number>((resolve) => {
       const id = this.nextFaults++;
       w.faultAnswers.set(id, resolve);
@@ -82,7 +86,7 @@ export class Workers {
 
   // Every worker stopped at once, as by a crash (a test's fault); each is started again.
   kill(): number {
-    const live = this.slots.filter((w): w is Worker => !!w?.ready);
+    const live = this.ready();
     for (const w of live) {
       w.ready = false; // no socket is handed to it on its way out
       w.child.kill('SIGKILL');
