@@ -64,6 +64,42 @@ describe('messages of a thread', () => {
     await member.context.close();
   });
 
+  test('what is sent while the thread\'s channel is still joining shows once it has joined, with what the read brought', async () => {
+    const context = await h.newProfile();
+    await h.signedIn(context, 'owner@vell.test');
+    const page = await context.newPage();
+    // The page's join of this thread's channel waits here: its read is answered meanwhile.
+    const topic = `"realtime:thread:${ids.memberDirect}"`;
+    const joins = { held: [], release: null };
+    await page.routeWebSocket(/\/realtime\/v1\/websocket/, (ws) => {
+      const server = ws.connectToServer();
+      ws.onMessage((frame) => {
+        const text = String(frame);
+        if (!joins.release && text.includes('"phx_join"') && text.includes(topic)) joins.held.push(frame);
+        else server.send(frame);
+      });
+      joins.releaseNow = () => {
+        joins.release = true;
+        for (const frame of joins.held.splice(0)) server.send(frame);
+      };
+    });
+    await openThread(page, h, ids.memberDirect);
+    await page.getByText('Hi Olivia, a private word').waitFor();
+    assert.ok(joins.held.length > 0, 'the join is held');
+    const [sent] = await insert(db, 'messages', [{ conversation_id: ids.memberDirect, sender_kind: 'human', sender_id: ids.member, kind: 'text', body: 'Sent before the join' }]);
+    await sleep(500);
+    assert.equal(await bubble(page, sent.id).count(), 0, 'no channel has brought it yet');
+    joins.releaseNow();
+    await bubble(page, sent.id).waitFor({ timeout: 10_000 });
+    // Joined now: what comes next arrives on the channel, once.
+    const [next] = await insert(db, 'messages', [{ conversation_id: ids.memberDirect, sender_kind: 'human', sender_id: ids.member, kind: 'text', body: 'Sent after the join' }]);
+    await bubble(page, next.id).waitFor({ timeout: 10_000 });
+    await sleep(300);
+    assert.equal(await page.getByText('Sent before the join').count(), 1);
+    assert.equal(await page.getByText('Sent after the join').count(), 1);
+    await context.close();
+  });
+
   test('"   " sends nothing', async () => {
     const { page, context } = await openAs('owner@vell.test', ids.memberDirect);
     const posts = [];

@@ -80,16 +80,19 @@ describe('AwayDetector', () => {
 });
 
 describe('channelStatusWatcher', () => {
-  it('reloads on every subscription but the first, and on errors and time-outs', () => {
+  it('reloads on every subscription but the first, and on errors and time-outs; the first says it joined, once', () => {
     const refresh = vi.fn();
-    const watch = channelStatusWatcher(refresh);
+    const joined = vi.fn();
+    const watch = channelStatusWatcher(refresh, joined);
     watch('SUBSCRIBED');
     expect(refresh).not.toHaveBeenCalled();
+    expect(joined).toHaveBeenCalledTimes(1);
     watch('CLOSED');
     watch('CHANNEL_ERROR');
     watch('TIMED_OUT');
     watch('SUBSCRIBED');
     expect(refresh).toHaveBeenCalledTimes(3);
+    expect(joined).toHaveBeenCalledTimes(1);
     const other = channelStatusWatcher(refresh);
     other('SUBSCRIBED');
     expect(refresh).toHaveBeenCalledTimes(3);

@@ -6,6 +6,7 @@ import type { BackendClient } from '../backend/client';
 import { isMissingFeature, isOfflineError, retryWithoutColumn, type BackendError } from '../backend/errors';
 import type { Message, Reaction, RunnerJob } from '../backend/records';
 import { channelStatusWatcher, markOffline, markOnline, getConnectivity } from '../connectivity';
+import { applyChange, byTime, replayed, sameReaction, type RowChange, type ThreadChange, type ThreadRows, type Watch } from './threadChanges';
 import { ATTACHMENTS_BUCKET, audioExtension, fileExtension, fileMessageKind, objectPath, targetColumns, type DispatchTarget } from './uploads';
 
 export const NEWEST_COUNT = 200;
@@ -24,12 +25,7 @@ export interface MoveRow {
   from_conversation_id: string;
 }
 
-export interface Watch {
-  id: string;
-  card_message_id: string | null;
-  next_at: string | null;
-  active: boolean;
-}
+export type { Watch } from './threadChanges';
 
 export interface ThreadSnapshot {
   threadId: string | null;
@@ -72,24 +68,7 @@ function fail(error: BackendError | Error | null | undefined, fallback: string):
   throw new ThreadError(error?.message || fallback, code);
 }
 
-const byTime = (a: Message, b: Message) => {
-  const at = Date.parse(a.created_at);
-  const bt = Date.parse(b.created_at);
-  return at === bt ? a.created_at.localeCompare(b.created_at) : at - bt;
-};
-
-const sameReaction = (a: Pick<Reaction, 'message_id' | 'member_id' | 'emoji'>, b: Pick<Reaction, 'message_id' | 'member_id' | 'emoji'>) =>
-  a.message_id === b.message_id && a.member_id === b.member_id && a.emoji === b.emoji;
-
-const liveJob = (job: Pick<RunnerJob, 'status'>) => job.status === 'pending' || job.status === 'running';
-const liveWatch = (watch: Watch) => watch.active && !!watch.card_message_id;
-
 type Row = Record<string, unknown>;
-interface Change<T> {
-  eventType: 'INSERT' | 'UPDATE' | 'DELETE';
-  new: T | Record<string, never>;
-  old: Partial<T>;
-}
 
 export class ThreadState {
   private threadId: string | null = null;
@@ -106,6 +85,13 @@ export class ThreadState {
   private cacheAt: string | null = null;
   private load = 0;
   private channel: RealtimeChannel | null = null;
+  // Reads by number: only an answer newer than the one shown is shown. While any read is out,
+  // the channel's changes are kept with the number of reads sent before them, to be played
+  // again over the answer of every read sent before them.
+  private readsSent = 0;
+  private readShown = 0;
+  private readsOut = 0;
+  private journal: { after: number; change: ThreadChange }[] = [];
   private snapshot: ThreadSnapshot;
   private readonly listeners = new Set<() => void>();
 
@@ -211,8 +197,22 @@ export class ThreadState {
       if (threadId) void this.openChannel(threadId, token);
     }
     if (!threadId) return;
+    await this.read(token, threadId, fresh);
+  }
 
-    // The network is asked at once; the cached copy shows meanwhile if it comes first.
+  /** Reads the thread from the network; the cached copy shows meanwhile if it comes first. */
+  private async read(token: number, threadId: string, fresh: boolean): Promise<void> {
+    const number = ++this.readsSent;
+    this.readsOut++;
+    try {
+      await this.readNumbered(token, threadId, fresh, number);
+    } finally {
+      this.readsOut--;
+      if (this.readsOut === 0) this.journal = [];
+    }
+  }
+
+  private async readNumbered(token: number, threadId: string, fresh: boolean, number: number): Promise<void> {
     const db = this.client;
     const answers = Promise.all([
       this.readMessages(threadId),
@@ -233,7 +233,7 @@ export class ThreadState {
       }
     }
     const [read, jobs, watches] = await answers;
-    if (!this.current(token, threadId)) return;
+    if (!this.current(token, threadId) || number <= this.readShown) return;
 
     if (read.error) {
       if (isOfflineError(read.error, read.status)) {
@@ -245,13 +245,31 @@ export class ThreadState {
       return;
     }
     markOnline();
-    this.all = read.messages;
-    this.jobs = jobs.error ? [] : ((jobs.data ?? []) as RunnerJob[]);
-    if (!watches.error) this.watches = (watches.data ?? []) as Watch[];
+    this.readShown = number;
+    this.hold(this.replayedSince(number, {
+      all: read.messages,
+      reactions: this.reactions,
+      jobs: jobs.error ? [] : ((jobs.data ?? []) as RunnerJob[]),
+      watches: watches.error ? this.watches : ((watches.data ?? []) as Watch[]),
+    }));
     this.shown = true;
     this.networkLoaded = true;
     this.changed(true);
-    await this.readAround(token, threadId);
+    await this.readAround(token, threadId, number);
+  }
+
+  /** The rows of read `number` with the channel's changes since it was sent; older ones are let go. */
+  private replayedSince(number: number, read: ThreadRows): ThreadRows {
+    this.journal = this.journal.filter((entry) => entry.after >= number);
+    return replayed(read, this.journal.map((entry) => entry.change));
+  }
+
+  private held(): ThreadRows {
+    return { all: this.all, reactions: this.reactions, jobs: this.jobs, watches: this.watches };
+  }
+
+  private hold(rows: ThreadRows): void {
+    ({ all: this.all, reactions: this.reactions, jobs: this.jobs, watches: this.watches } = rows);
   }
 
   private async readMessages(threadId: string): Promise<{ messages: Message[]; error: BackendError | null; status?: number }> {
@@ -275,7 +293,7 @@ export class ThreadState {
   }
 
   /** Reactions, forwarded copies and moves of the messages shown. */
-  private async readAround(token: number, threadId: string): Promise<void> {
+  private async readAround(token: number, threadId: string, number: number): Promise<void> {
     const ids = this.all.map((m) => m.id);
     if (ids.length === 0) {
       this.reactions = [];
@@ -288,8 +306,8 @@ export class ThreadState {
       db.from('messages').select('id,conversation_id,forwarded_from').in('forwarded_from', ids),
       db.from('message_moves').select('message_id,from_conversation_id,moved_at').eq('to_conversation_id', threadId).in('message_id', ids).order('moved_at', { ascending: false }),
     ]);
-    if (!this.current(token, threadId)) return;
-    if (!reactions.error) this.reactions = (reactions.data ?? []) as Reaction[];
+    if (!this.current(token, threadId) || number !== this.readShown) return;
+    if (!reactions.error) this.hold(this.replayedSince(number, { ...this.held(), reactions: (reactions.data ?? []) as Reaction[] }));
     if (!forwards.error) this.forwards = (forwards.data ?? []) as ForwardRow[];
     else if (!isMissingFeature(forwards.error)) console.error('forwarded copies', forwards.error);
     if (!moves.error) {
@@ -323,43 +341,43 @@ export class ThreadState {
     }
     if (token !== this.load || threadId !== this.threadId || this.channel) return;
     const inThread = `conversation_id=eq.${threadId}`;
-    const on = <T extends Row>(event: 'INSERT' | 'UPDATE' | 'DELETE' | '*', table: string, filter: string | null, handle: (change: Change<T>) => void) => {
+    const on = <T extends Row>(event: 'INSERT' | 'UPDATE' | 'DELETE' | '*', table: string, filter: string | null, handle: (change: RowChange<T>) => void) => {
       const spec = { event, schema: 'public', table, ...(filter ? { filter } : {}) };
-      channel.on('postgres_changes' as never, spec as never, ((change: Change<T>) => {
+      channel.on('postgres_changes' as never, spec as never, ((change: RowChange<T>) => {
         if (this.channel === channel) handle(change);
       }) as never);
     };
     const channel = this.client.channel(`thread:${threadId}`);
     this.channel = channel;
-    on<Message & Row>('INSERT', 'messages', inThread, ({ new: row }) => this.messageArrived(row as Message));
+    on<Message & Row>('INSERT', 'messages', inThread, ({ new: row }) => this.apply({ kind: 'message-added', row: row as Message }));
     on<Message & Row>('UPDATE', 'messages', inThread, ({ new: row }) => this.messageChanged(threadId, row as Message));
     on<MoveRow & Row>('INSERT', 'message_moves', `from_conversation_id=eq.${threadId}`, ({ new: row }) => this.drop((row as MoveRow).message_id));
     on<Message & Row>('DELETE', 'messages', null, ({ old }) => old.id && this.drop(old.id));
-    on<RunnerJob & Row>('*', 'runner_jobs', inThread, (change) => this.jobChanged(change));
-    on<Watch & Row>('*', 'agent_watches', inThread, (change) => this.watchChanged(change));
-    on<Reaction & Row>('INSERT', 'reactions', null, ({ new: row }) => this.reactionAdded(row as Reaction));
-    on<Reaction & Row>('DELETE', 'reactions', null, ({ old }) => this.reactionRemoved(old));
-    channel.subscribe(channelStatusWatcher());
+    on<RunnerJob & Row>('*', 'runner_jobs', inThread, (change) => this.apply({ kind: 'job', change: change as RowChange<RunnerJob> }));
+    on<Watch & Row>('*', 'agent_watches', inThread, (change) => this.apply({ kind: 'watch', change: change as RowChange<Watch> }));
+    on<Reaction & Row>('INSERT', 'reactions', null, ({ new: row }) => this.apply({ kind: 'reaction-added', row: row as Reaction }));
+    on<Reaction & Row>('DELETE', 'reactions', null, ({ old }) => this.apply({ kind: 'reaction-removed', old }));
+    // The first read went out before the channel was joined: what changed in between came on
+    // no channel, so the thread is read once more now that it is joined.
+    channel.subscribe(channelStatusWatcher(undefined, () => {
+      if (this.channel === channel && this.current(token, threadId)) void this.read(token, threadId, false);
+    }));
   }
 
-  private messageArrived(row: Message): void {
-    if (this.all.some((m) => m.id === row.id)) return;
-    this.all = [...this.all, row];
-    this.changed(true);
+  /** One change from the channel, kept for the reads still out; whether it changed anything. */
+  private apply(change: ThreadChange): boolean {
+    if (this.readsOut > 0) this.journal.push({ after: this.readsSent, change });
+    const before = this.held();
+    const after = applyChange(before, change);
+    if (after === before) return false;
+    this.hold(after);
+    this.changed(after.all !== before.all || after.reactions !== before.reactions);
+    return true;
   }
 
   private messageChanged(threadId: string, row: Message): void {
-    const held = this.all.findIndex((m) => m.id === row.id);
-    if (held >= 0) {
-      this.all = this.all.map((m, i) => (i === held ? { ...m, ...row } : m));
-      this.changed(true);
-      return;
-    }
-    // Not held here: it was moved in. One older than all that is shown would sit out of view.
-    const oldest = this.all[0];
-    if (oldest && byTime(row, oldest) < 0) return;
-    this.all = [...this.all, row].sort(byTime);
-    this.changed(true);
+    const movedIn = !this.all.some((m) => m.id === row.id);
+    if (!this.apply({ kind: 'message-changed', row }) || !movedIn) return;
     void this.client
       .from('message_moves')
       .select('message_id,from_conversation_id')
@@ -376,43 +394,7 @@ export class ThreadState {
   }
 
   private drop(messageId: string): void {
-    if (!this.all.some((m) => m.id === messageId)) return;
-    this.all = this.all.filter((m) => m.id !== messageId);
-    this.changed(true);
-  }
-
-  private jobChanged(change: Change<RunnerJob>): void {
-    const row = (change.eventType === 'DELETE' ? change.old : change.new) as RunnerJob;
-    if (!row?.id) return;
-    const keep = change.eventType !== 'DELETE' && liveJob(row);
-    const at = this.jobs.findIndex((j) => j.id === row.id);
-    const rest = this.jobs.filter((j) => j.id !== row.id);
-    if (!keep) this.jobs = rest;
-    else if (at < 0) this.jobs = [...rest, row];
-    else this.jobs = this.jobs.map((j) => (j.id === row.id ? row : j));
-    this.changed();
-  }
-
-  private watchChanged(change: Change<Watch>): void {
-    const row = (change.eventType === 'DELETE' ? change.old : change.new) as Watch;
-    if (!row?.id) return;
-    const rest = this.watches.filter((w) => w.id !== row.id);
-    this.watches = change.eventType !== 'DELETE' && liveWatch(row) ? [...rest, row] : rest;
-    this.changed();
-  }
-
-  private reactionAdded(row: Reaction): void {
-    if (!this.all.some((m) => m.id === row.message_id) || this.reactions.some((r) => sameReaction(r, row))) return;
-    this.reactions = [...this.reactions, row];
-    this.changed(true);
-  }
-
-  private reactionRemoved(old: Partial<Reaction>): void {
-    if (!old.message_id || !old.member_id || !old.emoji) return;
-    const gone = old as Reaction;
-    if (!this.reactions.some((r) => sameReaction(r, gone))) return;
-    this.reactions = this.reactions.filter((r) => !sameReaction(r, gone));
-    this.changed(true);
+    this.apply({ kind: 'message-gone', id: messageId });
   }
 
   // ---- operations ----
