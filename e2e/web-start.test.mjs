@@ -100,6 +100,11 @@ describe('the start of the page', () => {
     await context.close();
   });
 
+  const caughtUp = async (asked) => {
+    for (let i = 0; i < 50 && asked.filter((p) => p === '/rest/v1/conversations').length < 2; i++) await new Promise((r) => setTimeout(r, 100));
+    await new Promise((r) => setTimeout(r, 300));
+  };
+
   test('a kept session reads its space before the shell asks for it, once; with a copy on the device the copy draws first', async () => {
     const context = await h.newProfile({ viewport: { width: 1200, height: 800 } });
     await h.signedIn(context, 'owner@vell.test');
@@ -123,7 +128,9 @@ describe('the start of the page', () => {
     const count = (asked, path) => asked.filter((p) => p === path).length;
     assert.equal(count(cold.asked, '/rest/v1/families'), 1);
     assert.equal(count(cold.asked, '/rest/v1/rpc/accept_my_invitations'), 1);
-    assert.equal(count(cold.asked, '/rest/v1/conversations'), 1);
+    // The threads are read once more after the channel has joined (what changed in between).
+    await caughtUp(cold.asked);
+    assert.equal(count(cold.asked, '/rest/v1/conversations'), 2);
     assert.ok(cold.asked.indexOf('/rest/v1/families') < cold.asked.indexOf('/rest/v1/accounts?style'), cold.asked.join(' '));
     assert.deepEqual(cold.refused, []);
     // The channel joined with the person's own token: another person's message counts live.
@@ -149,8 +156,48 @@ describe('the start of the page', () => {
     release();
     await again.waitForLoadState('networkidle');
     assert.equal(count(warm.asked, '/rest/v1/families'), 1);
-    assert.equal(count(warm.asked, '/rest/v1/conversations'), 1);
+    await caughtUp(warm.asked);
+    assert.equal(count(warm.asked, '/rest/v1/conversations'), 2);
     assert.deepEqual(warm.refused, []);
     await context.close();
+  });
+
+  test('a thread renamed while the space\'s channel is still joining shows its new name once it has joined', async () => {
+    const context = await h.newProfile({ viewport: { width: 1200, height: 800 } });
+    await h.signedIn(context, 'owner@vell.test');
+    const page = await context.newPage();
+    // The page's join of the space's channel waits here; the space is read meanwhile.
+    const joins = { held: [], open: false, release: () => {} };
+    await page.routeWebSocket(/\/realtime\/v1\/websocket/, (ws) => {
+      const server = ws.connectToServer();
+      ws.onMessage((frame) => {
+        const text = String(frame);
+        if (!joins.open && text.includes('"phx_join"') && text.includes('"realtime:family"')) joins.held.push(frame);
+        else server.send(frame);
+      });
+      joins.release = () => {
+        joins.open = true;
+        for (const frame of joins.held.splice(0)) server.send(frame);
+      };
+    });
+    await page.goto(h.site);
+    const row = page.locator(`nav button[data-row="${ids.sales}"]`);
+    await row.waitFor();
+    await page.waitForLoadState('networkidle');
+    assert.ok(joins.held.length > 0, 'the join is held');
+    const owner = await h.userClient('owner@vell.test');
+    const rename = (title) => owner.from('conversations').update({ title }).eq('id', ids.sales).select('id');
+    const renamed = await rename('Sales, renamed while joining');
+    assert.equal(renamed.error, null);
+    assert.equal(renamed.data.length, 1);
+    try {
+      await new Promise((r) => setTimeout(r, 500));
+      assert.doesNotMatch(await row.innerText(), /renamed while joining/, 'no channel has brought it yet');
+      joins.release();
+      await row.getByText('Sales, renamed while joining').waitFor({ timeout: 10_000 });
+    } finally {
+      await rename('Sales');
+      await context.close();
+    }
   });
 });

@@ -7,7 +7,7 @@ import type { Agent, Id, Person, Runner, RuntimeSummary, Space, Thread, ThreadMe
 import { channelStatusWatcher } from '../connectivity/channels';
 import { getConnectivity, markOffline, markOnline, subscribeConnectivity } from '../connectivity/connectivity';
 import { cacheRead, cacheWrite, copyNoted, familyKey } from './cache';
-import { applyMemberChange, applyMessageInsert, applyThreadChange, type RowChange } from './familyChannel';
+import { applyMemberChange, applyMessageInsert, applyThreadChange, replayedLists, type ListChange, type RowChange } from './familyChannel';
 import { acceptInvitations, type InvitationResult } from './invitations';
 import { precacheThreads } from './precache';
 import { makeOperations } from './spaceOperations';
@@ -52,6 +52,9 @@ export class SpaceStore {
   private allThreads: SpaceThread[] = [];
   private stopSession: () => void = () => {};
   private ahead: { me: Id; stop: () => void; connect: () => void; loaded: boolean } | null = null;
+  private lastLoad: Promise<void> = Promise.resolve();
+  /** The channel's changes of the lists while their catch-up read is out; null when none is. */
+  private missed: ListChange[] | null = null;
 
   constructor(readonly client: BackendClient) {
     this.ops = makeOperations(this);
@@ -197,7 +200,14 @@ export class SpaceStore {
   }
 
   /** The load; overlapping loads each apply their answers, the last to finish wins. */
-  async reload(): Promise<void> {
+  /** Reads the space again; the channel's catch-up after its first join waits for this. */
+  reload(): Promise<void> {
+    const load = this.loadAll();
+    this.lastLoad = load;
+    return load;
+  }
+
+  private async loadAll(): Promise<void> {
     const me = this.data.me;
     if (!me) return;
     const epoch = this.epoch;
@@ -344,12 +354,44 @@ export class SpaceStore {
     if (this.isCurrent(epoch)) this.set({ unread: unreadMap(data) });
   }
 
+  /**
+   * The load went out before the channel was joined, so a change made in between came on no
+   * channel: the lists the channel keeps are read once more, with what it brought meanwhile
+   * played over them, and so are the unread counts.
+   */
+  private async catchUp(epoch: number): Promise<void> {
+    await this.lastLoad.catch(() => {});
+    const family = this.data.family;
+    if (!this.isCurrent(epoch) || !family || !this.networkLoaded || this.missed) return;
+    const missed: ListChange[] = [];
+    this.missed = missed;
+    try {
+      const [threads, members] = await Promise.all([
+        this.client.from('conversations').select('*').eq('family_id', family.id).order('last_message_at', { ascending: false, nullsFirst: false }),
+        this.client.from('conversation_members').select('*'),
+      ]);
+      if (!this.isCurrent(epoch) || this.data.family?.id !== family.id) return;
+      // A refused read changes nothing shown.
+      if (threads.error || members.error) return;
+      const threadList = (threads.data ?? []) as Thread[];
+      const ids = new Set(threadList.map((t) => t.id));
+      const read = { conversations: threadList, members: ((members.data ?? []) as ThreadMember[]).filter((m) => ids.has(m.conversation_id)) };
+      const lists = replayedLists(read, missed, family.id, this.data.me);
+      this.set({ conversations: [...lists.conversations], members: [...lists.members] });
+    } finally {
+      this.missed = null;
+    }
+    this.rereadUnread().catch((error) => console.error('unread counts', error));
+  }
+
   private openChannel(me: Id): () => void {
-    const watcher = channelStatusWatcher();
+    const epoch = this.epoch;
+    const watcher = channelStatusWatcher(undefined, () => void this.catchUp(epoch));
     const channel: RealtimeChannel = this.client
       .channel('family')
       .on('postgres_changes', { event: '*', schema: 'public', table: 'conversations' }, (change) => {
         const row = change as unknown as RowChange<Thread>;
+        this.missed?.push({ table: 'conversations', change: row });
         this.allThreads = this.allThreads.map((t) => (t.id === row.new?.id ? { ...t, ...(row.new as SpaceThread) } : t));
         this.set({ conversations: [...applyThreadChange(this.data.conversations, row, this.data.family?.id ?? null)] });
       })
@@ -358,8 +400,10 @@ export class SpaceStore {
         if (unread !== this.data.unread) this.set({ unread: { ...unread } });
       })
       .on('postgres_changes', { event: '*', schema: 'public', table: 'conversation_members' }, (change) => {
+        const row = change as unknown as RowChange<ThreadMember>;
+        this.missed?.push({ table: 'conversation_members', change: row });
         const ids = new Set(this.data.conversations.map((t) => t.id));
-        const result = applyMemberChange(this.data.members, change as unknown as RowChange<ThreadMember>, ids, me);
+        const result = applyMemberChange(this.data.members, row, ids, me);
         if (result.members !== this.data.members) this.set({ members: [...result.members] });
         if (result.reload) void this.reload();
         else if (result.rereadUnread) this.rereadUnread().catch((error) => console.error('unread counts', error));

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Thread, ThreadMember } from '../backend/records';
 import { changedNothing } from '../backend/writes';
-import { applyMemberChange, applyMessageInsert, applyThreadChange } from './familyChannel';
+import { applyMemberChange, applyMessageInsert, applyThreadChange, replayedLists, type ListChange } from './familyChannel';
 import { handleOf } from './spaceOperations';
 
 const thread = (id: string, last: string | null, family_id = 'f'): Thread => ({ id, family_id, kind: 'group', title: id, last_message_at: last });
@@ -22,6 +22,22 @@ describe('threads on the family channel', () => {
     ['another space’s thread is ignored', { eventType: 'INSERT', new: thread('x', '2026-12-09', 'other'), old: {} }, ['a', 'b']],
   ])('%s', (_case, change, order) => {
     expect(applyThreadChange(threads, change, 'f').map((t) => t.id)).toEqual(order);
+  });
+});
+
+describe('the lists read again with what the channel brought while the read was out', () => {
+  const renamed = (title: string): ListChange => ({ table: 'conversations', change: { eventType: 'UPDATE', new: { id: 'a', family_id: 'f', title }, old: {} } });
+  const joined = (id: string): ListChange => ({ table: 'conversation_members', change: { eventType: 'INSERT', new: member(id, 'agent', 'ada'), old: {} } });
+  it.each<[string, ListChange[], string[], string[]]>([
+    ['renames played over a read that already had the last one end on it', [renamed('first'), renamed('second')], ['second', 'b'], []],
+    ['a thread made after the read and its member are held', [
+      { table: 'conversations', change: { eventType: 'INSERT', new: thread('c', '2026-12-05'), old: {} } }, joined('c')], ['c', 'a', 'b'], ['c']],
+    ['a thread deleted after the read is gone', [{ table: 'conversations', change: { eventType: 'DELETE', new: {}, old: { id: 'b' } } }], ['a'], []],
+    ['a member of a thread the space does not hold is not taken', [joined('x')], ['a', 'b'], []],
+  ])('%s', (_case, changes, titles, memberThreads) => {
+    const lists = replayedLists({ conversations: [thread('a', '2026-12-03'), thread('b', '2026-12-02')], members: [] }, changes, 'f', 'me');
+    expect(lists.conversations.map((t) => t.title)).toEqual(titles);
+    expect(lists.members.map((m) => m.conversation_id)).toEqual(memberThreads);
   });
 });
 

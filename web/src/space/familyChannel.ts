@@ -66,3 +66,26 @@ export function applyMemberChange(
   const next = at < 0 ? [...members, row as ThreadMember] : members.map((m, i) => (i === at ? { ...m, ...row } : m));
   return { members: next, reload: false, rereadUnread: human };
 }
+
+/** A change of the lists the channel keeps, kept while a read of them is out. */
+export type ListChange =
+  | { table: 'conversations'; change: RowChange<Thread> }
+  | { table: 'conversation_members'; change: RowChange<ThreadMember> };
+
+export interface SpaceLists {
+  conversations: readonly Thread[];
+  members: readonly ThreadMember[];
+}
+
+/**
+ * A read of the lists with the changes the channel brought while it was out played over it, in
+ * order: the read may answer from before them, and the changes come in commit order, so the
+ * replay ends where the channel left off.
+ */
+export function replayedLists(read: SpaceLists, changes: readonly ListChange[], familyId: Id | null, me: Id | null): SpaceLists {
+  return changes.reduce<SpaceLists>((lists, entry) => {
+    if (entry.table === 'conversations') return { ...lists, conversations: applyThreadChange(lists.conversations, entry.change, familyId) };
+    const ids = new Set(lists.conversations.map((t) => t.id));
+    return { ...lists, members: applyMemberChange(lists.members, entry.change, ids, me).members };
+  }, read);
+}
