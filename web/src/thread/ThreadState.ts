@@ -6,7 +6,7 @@ import type { BackendClient } from '../backend/client';
 import { isMissingFeature, isOfflineError, retryWithoutColumn, type BackendError } from '../backend/errors';
 import type { Message, Reaction, RunnerJob } from '../backend/records';
 import { channelStatusWatcher, markOffline, markOnline, getConnectivity } from '../connectivity';
-import { applyChange, byTime, replayed, sameReaction, type RowChange, type ThreadChange, type ThreadRows, type Watch } from './threadChanges';
+import { applyChange, byTime, replayed, sameAsHeld, sameReaction, type RowChange, type ThreadChange, type ThreadRows, type Watch } from './threadChanges';
 import { ATTACHMENTS_BUCKET, audioExtension, fileExtension, fileMessageKind, objectPath, targetColumns, type DispatchTarget } from './uploads';
 
 export const NEWEST_COUNT = 200;
@@ -247,7 +247,7 @@ export class ThreadState {
     markOnline();
     this.readShown = number;
     this.hold(this.replayedSince(number, {
-      all: read.messages,
+      all: sameAsHeld(this.all, read.messages),
       reactions: this.reactions,
       jobs: jobs.error ? [] : ((jobs.data ?? []) as RunnerJob[]),
       watches: watches.error ? this.watches : ((watches.data ?? []) as Watch[]),

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { RunnerJob } from '../backend/records';
 import { message, reaction } from '../test/records';
-import { replayed, type ThreadChange, type ThreadRows } from './threadChanges';
+import { replayed, sameAsHeld, type ThreadChange, type ThreadRows } from './threadChanges';
 
 const at = (minute: number) => `2026-12-01T09:${String(minute).padStart(2, '0')}:00.000Z`;
 const m1 = message({ id: 'm1', created_at: at(1), body: 'one' });
@@ -44,5 +44,28 @@ describe('a read with the changes that came while it was out', () => {
   it('no change leaves the read as it was', () => {
     const read = rows({ all: [m1] });
     expect(replayed(read, [{ kind: 'message-gone', id: 'm9' }, { kind: 'message-added', row: m1 }])).toBe(read);
+  });
+});
+
+describe('a read again that brings what is held', () => {
+  const copy = <T,>(row: T): T => JSON.parse(JSON.stringify(row));
+  it('gives back the held list when every message is the same', () => {
+    const held = [m1, m2];
+    expect(sameAsHeld(held, [copy(m1), copy(m2)])).toBe(held);
+  });
+
+  it('keeps the held object of each message that did not change, and takes the changed and new ones', () => {
+    const edited = { ...copy(m2), body: 'two, edited' };
+    const result = sameAsHeld([m1, m2], [copy(m1), edited, copy(m3)]);
+    expect(result[0]).toBe(m1);
+    expect(result[1]).toBe(edited);
+    expect(result.map((m) => m.id)).toEqual(['m1', 'm2', 'm3']);
+  });
+
+  it('is a new list when one held is gone', () => {
+    const held = [m1, m2];
+    const result = sameAsHeld(held, [copy(m2)]);
+    expect(result).not.toBe(held);
+    expect(result[0]).toBe(m2);
   });
 });

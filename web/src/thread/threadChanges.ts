@@ -100,6 +100,26 @@ export function applyChange(rows: ThreadRows, change: ThreadChange): ThreadRows 
   }
 }
 
+/**
+ * The read's messages, each one that is the same as a held one taken as the held object, and
+ * the held list itself when nothing differs: a read again after the channel joined then draws
+ * nothing again.
+ */
+export function sameAsHeld(held: readonly Message[], read: Message[]): Message[] {
+  const byId = new Map(held.map((m) => [m.id, m]));
+  let differs = held.length !== read.length;
+  const messages = read.map((m, i) => {
+    const mine = byId.get(m.id);
+    if (mine && JSON.stringify(mine) === JSON.stringify(m)) {
+      if (held[i] !== mine) differs = true;
+      return mine;
+    }
+    differs = true;
+    return m;
+  });
+  return differs ? messages : (held as Message[]);
+}
+
 /** A read's rows with the changes that came since it was sent played over them, in order. */
 export function replayed(read: ThreadRows, changes: readonly ThreadChange[]): ThreadRows {
   return changes.reduce(applyChange, read);
