@@ -66,7 +66,12 @@ export function FoldBox({ children, text, unfolded, onUnfold, onFullScreen, read
 
   const fold = !unfolded && folded !== null;
   const shifted = fold && offset > 0;
+  // A box never shifted is at its top already: writing its scroll position would force a layout
+  // for every message of a list being drawn.
+  const wasShifted = useRef(false);
   useLayoutEffect(() => {
+    if (!shifted && !wasShifted.current) return;
+    wasShifted.current = shifted;
     if (outer.current) outer.current.scrollTop = shifted ? offset : 0;
   }, [shifted, offset]);
   return (
