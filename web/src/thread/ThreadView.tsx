@@ -1,6 +1,6 @@
 // The chat area of an open thread: its header, the messages grouped by day and sender, agents at
 // work, the composer, and the lines and dialogs around them.
-import { Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type ReactNode } from 'react';
+import { Suspense, startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type ReactNode } from 'react';
 import { Maximize2, Minimize2, Settings2, Star } from 'lucide-react';
 import type { Agent, Id, Message, Person, Reaction } from '../backend/records';
 import { cardTitle } from '../cards/cardFacts';
@@ -51,7 +51,10 @@ const ARCHIVE_UNDO_MS = 5000;
 const FOCUS_AGAIN_MS = 700;
 const HIGHLIGHT_MS = 2400;
 const USUAL = '';
-/** A thread opens with its newest messages drawn first; the older ones follow right after. */
+/**
+ * A thread opens with its newest messages drawn first; the older ones follow right after, as a
+ * transition: drawing them yields to the browser, so they never hold up a frame, a key or a scroll.
+ */
 const FIRST_DRAWN = 15;
 const DRAWN_PER_FRAME = 40;
 
@@ -326,7 +329,7 @@ function ThreadScreen(props: ThreadViewProps & { seams?: ThreadViewSeams }) {
   useEffect(() => setDrawn(FIRST_DRAWN), [thread.id]);
   useEffect(() => {
     if (drawn >= allPlaced.length) return;
-    const frame = requestAnimationFrame(() => setDrawn((now) => now + DRAWN_PER_FRAME));
+    const frame = requestAnimationFrame(() => startTransition(() => setDrawn((now) => now + DRAWN_PER_FRAME)));
     return () => cancelAnimationFrame(frame);
   }, [drawn, allPlaced.length]);
   const placed = focusId || drawn >= allPlaced.length ? allPlaced : allPlaced.slice(-drawn);
