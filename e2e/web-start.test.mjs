@@ -184,6 +184,8 @@ describe('the start of the page', () => {
     const row = page.locator(`nav button[data-row="${ids.sales}"]`);
     await row.waitFor();
     await page.waitForLoadState('networkidle');
+    // The join went out with the read; it reaches the route a moment later on a busy machine.
+    for (let i = 0; i < 100 && joins.held.length === 0; i++) await new Promise((r) => setTimeout(r, 50));
     assert.ok(joins.held.length > 0, 'the join is held');
     const owner = await h.userClient('owner@vell.test');
     const rename = (title) => owner.from('conversations').update({ title }).eq('id', ids.sales).select('id');

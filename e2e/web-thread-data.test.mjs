@@ -85,6 +85,8 @@ describe('messages of a thread', () => {
     });
     await openThread(page, h, ids.memberDirect);
     await page.getByText('Hi Olivia, a private word').waitFor();
+    // The join went out with the read; it reaches the route a moment later on a busy machine.
+    for (let i = 0; i < 100 && joins.held.length === 0; i++) await new Promise((r) => setTimeout(r, 50));
     assert.ok(joins.held.length > 0, 'the join is held');
     const [sent] = await insert(db, 'messages', [{ conversation_id: ids.memberDirect, sender_kind: 'human', sender_id: ids.member, kind: 'text', body: 'Sent before the join' }]);
     await sleep(500);
