@@ -199,8 +199,10 @@ export class SpaceStore {
     markOffline(this.cacheTime ?? undefined);
   }
 
-  /** The load; overlapping loads each apply their answers, the last to finish wins. */
-  /** Reads the space again; the channel's catch-up after its first join waits for this. */
+  /**
+   * The load; overlapping loads each apply their answers, the last to finish wins. The channel's
+   * catch-up after its first join waits for the latest.
+   */
   reload(): Promise<void> {
     const load = this.loadAll();
     this.lastLoad = load;
@@ -270,8 +272,8 @@ export class SpaceStore {
     const client = this.client;
     const [agents, threads, members, runners, runtimes] = await Promise.all([
       client.from('agents').select('*').eq('family_id', family.id).order('first_name', { ascending: true }),
-      client.from('conversations').select('*').eq('family_id', family.id).order('last_message_at', { ascending: false, nullsFirst: false }),
-      client.from('conversation_members').select('*'),
+      this.readThreads(family.id),
+      this.readMembers(),
       client.from('runners').select('*').eq('family_id', family.id).order('name', { ascending: true }),
       client.from('runtimes').select('id, kind, name, active').eq('family_id', family.id),
     ]);
@@ -354,6 +356,16 @@ export class SpaceStore {
     if (this.isCurrent(epoch)) this.set({ unread: unreadMap(data) });
   }
 
+  /** The space's threads, newest first: what the load and the channel's catch-up read. */
+  private readThreads(familyId: Id) {
+    return this.client.from('conversations').select('*').eq('family_id', familyId).order('last_message_at', { ascending: false, nullsFirst: false });
+  }
+
+  /** Every membership the caller may read; those of the space's threads are kept. */
+  private readMembers() {
+    return this.client.from('conversation_members').select('*');
+  }
+
   /**
    * The load went out before the channel was joined, so a change made in between came on no
    * channel: the lists the channel keeps are read once more, with what it brought meanwhile
@@ -366,10 +378,7 @@ export class SpaceStore {
     const missed: ListChange[] = [];
     this.missed = missed;
     try {
-      const [threads, members] = await Promise.all([
-        this.client.from('conversations').select('*').eq('family_id', family.id).order('last_message_at', { ascending: false, nullsFirst: false }),
-        this.client.from('conversation_members').select('*'),
-      ]);
+      const [threads, members] = await Promise.all([this.readThreads(family.id), this.readMembers()]);
       if (!this.isCurrent(epoch) || this.data.family?.id !== family.id) return;
       // A refused read changes nothing shown.
       if (threads.error || members.error) return;
