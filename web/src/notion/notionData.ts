@@ -66,10 +66,18 @@ export function shownProperties(page: unknown): NotionProperty[] {
 
 const TEXT_BLOCKS = new Set(['paragraph', 'heading_1', 'heading_2', 'heading_3', 'bulleted_list_item', 'numbered_list_item', 'to_do', 'quote', 'callout', 'toggle']);
 
+const HEADINGS = new Set(['heading_1', 'heading_2', 'heading_3']);
+
+/** The text blocks, in order, each marked when it is a heading (empty ones kept as empty texts). */
+function textBlocks(blocks: unknown): NotionBlock[] {
+  if (!Array.isArray(blocks)) return [];
+  return blocks.map(record).filter((b) => typeof b.type === 'string' && TEXT_BLOCKS.has(b.type))
+    .map((b) => ({ text: plainText(record(b[b.type as string]).rich_text), heading: HEADINGS.has(b.type as string) }));
+}
+
 /** The texts of the text blocks, in order (empty ones kept as empty texts). */
 export function blockTexts(blocks: unknown): string[] {
-  if (!Array.isArray(blocks)) return [];
-  return blocks.map(record).filter((b) => typeof b.type === 'string' && TEXT_BLOCKS.has(b.type)).map((b) => plainText(record(b[b.type as string]).rich_text));
+  return textBlocks(blocks).map((b) => b.text);
 }
 
 export const EXCERPT_MAX = 280;
@@ -125,14 +133,9 @@ function relatedEntries(page: Json, related: unknown): NotionRelatedEntry[] {
 
 export const BODY_MAX = 12;
 
-const HEADINGS = new Set(['heading_1', 'heading_2', 'heading_3']);
-
 /** The non-empty text blocks, in order, each marked when it is a heading. */
 export function bodyBlocks(blocks: unknown): NotionBlock[] {
-  if (!Array.isArray(blocks)) return [];
-  return blocks.map(record).filter((b) => typeof b.type === 'string' && TEXT_BLOCKS.has(b.type))
-    .map((b) => ({ text: plainText(record(b[b.type as string]).rich_text), heading: HEADINGS.has(b.type as string) }))
-    .filter((b) => b.text);
+  return textBlocks(blocks).filter((b) => b.text);
 }
 
 export function notionSheetData(answer: unknown, url: string): NotionSheetData | null {
